@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Hands files, folders and addresses to the desktop's own programs.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // `target` is a local path or a URL (http:, https:, tencent:, file:). Returns whether the
+    // desktop accepted it; callers that the specification says ignore the result may.
+    virtual bool open(const QString& target) = 0;
+};
+
+// The desktop clipboard.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // Empties the system clipboard if it can; never reports.
+    virtual void clear() = 0;
+};
+
+// The current local time, injectable so result names can be tested.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual class QDateTime now() const = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "sheet/model/SharedTables.h"
+#include "sheet/model/Workbook.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace sheet {
+
+class Application;
+class CopyBuffer;
+class Range;
+
+// app.Workbooks(): the open workbooks.
+class WorkbookCollection {
+public:
+    explicit WorkbookCollection(Application& app) : m_app(&app) {}
+    // Opens a workbook read-only into memory: links are never updated and nothing prompts.
+    // Throws SheetError (NotFound, NotAWorkbook, Damaged, Encrypted, Unsupported, ...).
+    Workbook& Open(const std::filesystem::path& path, bool updateLinks = false);
+    long count() const;
+    Workbook& item(long position1);
+private:
+    Application* m_app;
+};
+
+// The in-process spreadsheet application the merges drive, member by member.
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    SharedTables& tables() { return m_tables; }
+
+    bool Visible() const { return m_visible; }
+    void setVisible(bool v) { m_visible = v; }
+    WorkbookCollection& Workbooks() { return m_workbooks; }
+    void setCutCopyMode(bool on);   // false ends copy mode: the copy buffer is emptied
+    void setAskToUpdateLinks(bool ask) { m_askToUpdateLinks = ask; }
+    // WorksheetFunction.CountA over a range (the merges pass one row).
+    long CountA(const Range& range) const;
+    void Quit();                    // closes every workbook without saving
+
+    // A new empty workbook (not on disk) in the given format.
+    Workbook& newWorkbook(FileFormat format);
+    Workbook* activeWorkbook() const { return m_active; }
+    void setActiveWorkbook(Workbook* book) { m_active = book; }
+    void closeWorkbook(Workbook& book);   // Workbook::Close calls this
+
+    CopyBuffer& copyBuffer() { return *m_copyBuffer; }
+    void clearCopyBuffer();
+
+    const std::vector<std::unique_ptr<Workbook>>& openWorkbooks() const { return m_books; }
+    Workbook& adopt(std::unique_ptr<Workbook> book);
+
+private:
+    friend class WorkbookCollection;
+    SharedTables m_tables;
+    WorkbookCollection m_workbooks{*this};
+    std::vector<std::unique_ptr<Workbook>> m_books;
+    Workbook* m_active = nullptr;
+    std::unique_ptr<CopyBuffer> m_copyBuffer;
+    bool m_visible = false;
+    bool m_askToUpdateLinks = true;
+};
+
+} // namespace sheet

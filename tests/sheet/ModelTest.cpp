@@ -1,0 +1,56 @@
+#include "sheet/model/Address.h"
+#include "sheet/model/SharedTables.h"
+#include "sheet/model/SheetError.h"
+#include "sheet/model/Workbook.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+
+TEST(Address, ColumnLettersRoundTrip)
+{
+    struct Case { ColIndex col; const char* letters; };
+    for (const Case& c : {Case{0, "A"}, Case{25, "Z"}, Case{26, "AA"}, Case{255, "IV"}, Case{16383, "XFD"}}) {
+        EXPECT_EQ(columnLetters(c.col), c.letters);
+        EXPECT_EQ(parseColumnLetters(c.letters), c.col);
+    }
+    EXPECT_FALSE(parseColumnLetters("XFE"));
+    EXPECT_FALSE(parseColumnLetters("A1"));
+}
+
+TEST(Address, CellAddresses)
+{
+    auto a = parseCellAddress("$D$120");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->row, 119u);
+    EXPECT_EQ(a->col, 3u);
+    EXPECT_TRUE(a->absRow && a->absCol);
+    EXPECT_EQ(cellAddressText(119, 3, true, true), "$D$120");
+    EXPECT_FALSE(parseCellAddress("A0"));
+    EXPECT_FALSE(parseCellAddress("A1048577"));
+    EXPECT_FALSE(parseCellAddress("A1:B2"));
+}
+
+TEST(Worksheet, DeleteRowsInOnePassKeepsOrder)
+{
+    SharedTables tables;
+    Workbook book(tables, FileFormat::Xlsx);
+    Worksheet& ws = book.appendSheet("Sheet1");
+    for (RowIndex r = 0; r < 10; ++r)
+        ws.setNumber(r, 0, r);
+    ws.deleteRows({7, 2, 3, 9});
+    ASSERT_EQ(ws.rowCount(), 6u);
+    const double expected[] = {0, 1, 4, 5, 6, 8};
+    for (RowIndex r = 0; r < 6; ++r)
+        EXPECT_EQ(ws.cell(r, 0)->v.number, expected[r]);
+}
+
+TEST(Worksheet, XlsGridRefusesRowsBeyondIt)
+{
+    SharedTables tables;
+    Workbook book(tables, FileFormat::Xls);
+    Worksheet& ws = book.appendSheet("Sheet1");
+    EXPECT_NO_THROW(ws.setNumber(65535, 255, 1));
+    EXPECT_THROW(ws.setNumber(65536, 0, 1), SheetError);
+    EXPECT_THROW(ws.setNumber(0, 256, 1), SheetError);
+}
