@@ -1,7 +1,16 @@
+#include "app/RealServices.h"
+#include "app/Startup.h"
+#include "workbench/Form1.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    app::prepareProcess();
+    QApplication application(argc, argv);
+    app::configureApplication(application);
+
+    app::RealServices services;
+    const auto window = app::createMainWindow(services.services());
+    return application.exec();
 }

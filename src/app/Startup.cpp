@@ -1,0 +1,50 @@
+#include "app/Startup.h"
+
+#include "workbench/Form1.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace app {
+
+void prepareProcess()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef Q_OS_UNIX
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+}
+
+void configureApplication(QApplication& application)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("OSKEL"));
+
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // Named explicitly: left to fontconfig, CJK text may come out in Japanese glyph forms.
+    QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+    font.setPointSizeF(9);
+    application.setFont(font);
+
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(translator);
+}
+
+std::unique_ptr<workbench::Form1> createMainWindow(platform::Services& services)
+{
+    auto window = std::make_unique<workbench::Form1>(services);
+    window->show();
+    return window;
+}
+
+} // namespace app

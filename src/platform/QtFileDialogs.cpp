@@ -1,0 +1,64 @@
+#include "platform/QtFileDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace platform {
+
+QString QtFileDialogs::toQtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString description = parts.at(i).trimmed();
+        if (i + 1 >= parts.size()) {
+            if (!description.isEmpty())
+                filters << description;
+            break;
+        }
+        const QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString QtFileDialogs::joinPickedFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return {};
+    if (files.size() == 1)
+        return QDir::toNativeSeparators(files.first());
+
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    QStringList parts{QDir::toNativeSeparators(folder)};
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        parts << (info.absolutePath() == folder ? info.fileName() : QDir::toNativeSeparators(file));
+    }
+    return parts.join(QChar(u'\0'));
+}
+
+QString QtFileDialogs::openFileNames(QWidget* parent, const QString& filter, int maxLength)
+{
+    const QStringList files = QFileDialog::getOpenFileNames(parent, QString(), QString(), toQtFilter(filter));
+    QString result = joinPickedFiles(files);
+    if (maxLength > 0 && result.size() > maxLength) {
+        // The names do not fit the caller's limit: tell the user instead of cutting names off.
+        QMessageBox::warning(parent, QStringLiteral("OSKEL"),
+                             QStringLiteral("所选文件太多（路径总长超过 %1 个字符），请分批选择。").arg(maxLength));
+        return {};
+    }
+    return result;
+}
+
+QString QtFileDialogs::browseForFolder(QWidget* parent, const QString& prompt)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent, prompt, QString(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+} // namespace platform

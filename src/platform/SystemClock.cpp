@@ -1,0 +1,7 @@
+#include "platform/SystemClock.h"
+
+namespace platform {
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+} // namespace platform

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QWebEngineView;
+
+namespace panels {
+class ChainPanel;
+class FuzzyChainPanel;
+class SheetInsertPanel;
+class SumPanel;
+} // namespace panels
+
+namespace workbench {
+
+class AboutPage;
+class FilePage;
+class LegendPage;
+
+// The main window: the menu bar, the seven pages of SSTab1, the merge settings below them and the
+// hidden navigation list List12. Construction runs the start-up (Form1.Load); the window is then
+// shown, centred, with page 0 in front. Closing it, or the menu item "退出", ends the process at
+// once, whatever else is open.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(platform::Services& services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    static QString productTitle();  // "TolvaneEXCELQuillmere VQOSKEL8.2"
+    static QSize clientSize();      // 13080 x 7935 twips in pixels
+
+    // A product page that has not finished loading after this long is stopped and replaced by
+    // the page bundled with the program.
+    static constexpr int productPageTimeoutMs = 5000;
+
+    // How the program ends. The default ends the process at once without running any handler,
+    // destructor or event loop; tests replace it to watch the end without dying.
+    using ProcessExit = std::function<void()>;
+    void setProcessExit(ProcessExit exit);
+    [[noreturn]] static void endProcessNow();
+
+    // outputFolder: where the sheet-insert merge writes; always ends with a separator.
+    const QString& outputFolder() const { return m_outputFolder; }
+    // mergeOptions, read by the two chain merges.
+    bool valuesOnly() const;
+    bool removeEmptyRows() const;
+
+    platform::Services& services() const { return m_services; }
+    QTabWidget* SSTab1() const { return m_SSTab1; }
+    QListWidget* List12() const { return m_List12; }
+    QWebEngineView* wbc() const { return m_wbc; }
+    FilePage* filePage() const { return m_filePage; }
+    panels::ChainPanel* chainPanel() const { return m_chainPanel; }
+    panels::FuzzyChainPanel* fuzzyChainPanel() const { return m_fuzzyChainPanel; }
+    panels::SheetInsertPanel* sheetInsertPanel() const { return m_sheetInsertPanel; }
+    panels::SumPanel* sumPanel() const { return m_sumPanel; }
+    LegendPage* legendPage() const { return m_legendPage; }
+    AboutPage* aboutPage() const { return m_aboutPage; }
+
+    // Event handlers, named after control and event.
+    void List12_Click();
+    void exit_Click();
+    void lianxi_Click();
+    void visit_Click();
+    void view_Click();
+    void viewfile_Click();
+    void Option1_Click();
+    void Option2_Click();
+    void Option3_Click();
+    void Label3_Click();
+
+signals:
+    // The menu item "查看报表": the report window should be shown.
+    void reportWindowRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildPages(QWidget* client);
+    void buildOutputFrame();
+    void buildMergeOptions(QWidget* client);
+    void buildHiddenControls(QWidget* client);
+    void Form1_Load();
+    void loadProductPage();
+    void showBundledProductPage();
+    void endProgram();
+
+    platform::Services& m_services;
+    ProcessExit m_processExit;
+    QString m_outputFolder;
+    QString m_pickedFolder;
+    bool m_centred = false;
+
+    QTabWidget* m_SSTab1 = nullptr;
+    QListWidget* m_List12 = nullptr;
+    QWebEngineView* m_wbc = nullptr;
+    QTimer* m_productPageTimer = nullptr;
+    FilePage* m_filePage = nullptr;
+    panels::ChainPanel* m_chainPanel = nullptr;
+    panels::FuzzyChainPanel* m_fuzzyChainPanel = nullptr;
+    panels::SheetInsertPanel* m_sheetInsertPanel = nullptr;
+    panels::SumPanel* m_sumPanel = nullptr;
+    LegendPage* m_legendPage = nullptr;
+    AboutPage* m_aboutPage = nullptr;
+
+    QRadioButton* m_shujugs = nullptr;
+    QRadioButton* m_shuju = nullptr;
+    QRadioButton* m_baoliu = nullptr;
+    QRadioButton* m_quchu = nullptr;
+    QRadioButton* m_Option1 = nullptr;
+    QRadioButton* m_Option2 = nullptr;
+    QRadioButton* m_Option3 = nullptr;
+    QLabel* m_Label3 = nullptr;
+};
+
+} // namespace workbench
