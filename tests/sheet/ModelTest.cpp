@@ -54,3 +54,54 @@ TEST(Worksheet, XlsGridRefusesRowsBeyondIt)
     EXPECT_THROW(ws.setNumber(65536, 0, 1), SheetError);
     EXPECT_THROW(ws.setNumber(0, 256, 1), SheetError);
 }
+
+// The used range is kept between calls and widened as cells arrive; after any mix of edits it
+// must equal what a fresh look at the same cells gives.
+TEST(Worksheet, KeptUsedRangeMatchesAFreshOne)
+{
+    SharedTables tables;
+    Workbook book(tables, FileFormat::Xlsx);
+    Worksheet& ws = book.appendSheet("Sheet1");
+    Style filled;
+    filled.fill = 1;
+    const std::uint32_t style = tables.styles.intern(filled);
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const RowIndex r = next(40);
+        const ColIndex c = next(12);
+        switch (next(7)) {
+        case 0: case 1: ws.setNumber(r, c, step); break;
+        case 2: {
+            Cell formatted;
+            formatted.col = c;
+            formatted.style = style;
+            ws.setCell(r, formatted);
+            break;
+        }
+        case 3: ws.eraseCell(r, c); break;
+        case 4: {
+            RowData& row = ws.rowForWrite(r);
+            row.hasStyle = next(2) == 0;
+            row.style = row.hasStyle ? style : 0;
+            break;
+        }
+        case 5: ws.clearRect({r, c, r + next(5), c + next(5)}); break;
+        case 6: ws.deleteRows({r, RowIndex(next(40))}); break;
+        }
+        CellRect kept{}, fresh{};
+        const bool keptAny = ws.usedRect(kept);
+        Worksheet& copy = book.appendSheet("Check");
+        for (RowIndex row = 0; row < ws.rowCount(); ++row)
+            copy.rowForWrite(row) = *ws.row(row);
+        const bool freshAny = copy.usedRect(fresh);
+        book.removeSheet(book.sheetCount() - 1);
+        ASSERT_EQ(keptAny, freshAny) << "step " << step;
+        if (keptAny) {
+            ASSERT_EQ(kept, fresh) << "step " << step;
+        }
+    }
+}

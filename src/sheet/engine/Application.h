@@ -41,11 +41,14 @@ public:
     WorkbookCollection& Workbooks() { return m_workbooks; }
     void setCutCopyMode(bool on);   // false ends copy mode: the copy buffer is emptied
     void setAskToUpdateLinks(bool ask) { m_askToUpdateLinks = ask; }
+    bool AskToUpdateLinks() const { return m_askToUpdateLinks; }
     // WorksheetFunction.CountA over a range (the merges pass one row).
     long CountA(const Range& range) const;
-    void Quit();                    // closes every workbook without saving
+    void Quit();                    // closes every workbook without saving; Open then throws NotOpen
+    bool hasQuit() const { return m_quit; }
 
-    // A new empty workbook (not on disk) in the given format.
+    // A new workbook (not on disk) in the given format, holding one empty sheet "Sheet1"; it
+    // becomes the active workbook.
     Workbook& newWorkbook(FileFormat format);
     Workbook* activeWorkbook() const { return m_active; }
     void setActiveWorkbook(Workbook* book) { m_active = book; }
@@ -55,6 +58,7 @@ public:
     void clearCopyBuffer();
 
     const std::vector<std::unique_ptr<Workbook>>& openWorkbooks() const { return m_books; }
+    // Takes in a workbook made elsewhere (same tables); it becomes the active one.
     Workbook& adopt(std::unique_ptr<Workbook> book);
 
 private:
@@ -62,10 +66,13 @@ private:
     SharedTables m_tables;
     WorkbookCollection m_workbooks{*this};
     std::vector<std::unique_ptr<Workbook>> m_books;
+    // Closed workbooks stay allocated, emptied, so stale references fail with NotOpen.
+    std::vector<std::unique_ptr<Workbook>> m_closed;
     Workbook* m_active = nullptr;
     std::unique_ptr<CopyBuffer> m_copyBuffer;
     bool m_visible = false;
     bool m_askToUpdateLinks = true;
+    bool m_quit = false;
 };
 
 } // namespace sheet

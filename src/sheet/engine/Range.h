@@ -30,18 +30,23 @@ public:
     long count() const;      // cells; after Rows()/Columns(): rows or columns
     std::string Address() const;  // absolute A1 text: "$D$120", "$A$1:$F$118"
 
-    Range End(int direction) const;  // xlUp: Ctrl+Up from the range's first cell
+    Range End(int direction) const;  // xlUp only: Ctrl+Up from the range's first cell
     void Copy() const;               // into the application's copy buffer
     void Select() const;             // activates nothing; sets the sheet's selection
     // Paste of the copy buffer at this range's first cell: 12 = values and number formats;
-    // with operation 2 the values are added onto the cells there.
+    // with operation 2 the values are added onto the cells there. Transpose is not offered.
     void PasteSpecial(int pasteType, int operation = xlPasteSpecialOperationNone,
                       bool skipBlanks = false, bool transpose = false) const;
     void Clear() const;              // contents and formats
-    void Delete() const;             // whole rows of the range; rows below move up
+    void Delete() const;             // whole rows only; rows below move up
     void autofit() const;            // column widths from displayed text
 
+    // Whether the range spans every column of its sheet (whole rows), or every row.
+    bool wholeRows() const;
+    bool wholeColumns() const;
+
 private:
+    friend class Worksheet;
     enum class View : std::uint8_t { Cells, Rows, Columns };
     Range(Worksheet& sheet, CellRect rect, View view) : m_sheet(&sheet), m_rect(rect), m_view(view) {}
     Worksheet* m_sheet;

@@ -1,34 +1,32 @@
 #include "sheet/model/Workbook.h"
 
+#include "sheet/engine/Application.h"
+#include "sheet/io/WorkbookIO.h"
 #include "sheet/model/SheetError.h"
+#include "sheet/model/SheetName.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sheet {
 
+namespace {
+std::atomic<std::uint64_t> g_nextWorkbookId{1};
+}
+
 Workbook::Workbook(SharedTables& tables, FileFormat format, std::filesystem::path path)
-    : m_tables(&tables), m_format(format), m_path(std::move(path))
+    : m_tables(&tables), m_format(format), m_path(std::move(path)), m_id(g_nextWorkbookId++)
 {
 }
 
 Workbook::~Workbook() = default;
 
-namespace {
-// Sheet names compare without regard to letter case (ASCII; other scripts compare exactly).
-bool sameSheetName(std::string_view a, std::string_view b)
+Worksheet& Workbook::sheet(std::size_t index0) const
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    if (index0 >= m_sheets.size())
+        throw SheetError(ErrorKind::InvalidArgument, "There is no sheet at position " + std::to_string(index0 + 1) + ".");
+    return *m_sheets[index0];
 }
-} // namespace
 
 Worksheet* Workbook::findSheet(std::string_view name) const
 {
@@ -46,6 +44,7 @@ Worksheet& Workbook::appendSheet(std::string name)
 
 Worksheet& Workbook::insertSheet(std::size_t index0, std::string name)
 {
+    settle();
     index0 = std::min(index0, m_sheets.size());
     auto it = m_sheets.insert(m_sheets.begin() + std::ptrdiff_t(index0), std::make_unique<Worksheet>(*this, std::move(name)));
     if (activeSheet >= index0 && m_sheets.size() > 1)
@@ -56,10 +55,11 @@ Worksheet& Workbook::insertSheet(std::size_t index0, std::string name)
 void Workbook::removeSheet(std::size_t index0)
 {
     if (index0 >= m_sheets.size())
-        throw SheetError(ErrorKind::InvalidArgument, "no sheet at position " + std::to_string(index0 + 1));
+        throw SheetError(ErrorKind::InvalidArgument, "There is no sheet at position " + std::to_string(index0 + 1) + ".");
+    settle();
     m_sheets.erase(m_sheets.begin() + std::ptrdiff_t(index0));
-    if (activeSheet >= m_sheets.size() && !m_sheets.empty())
-        activeSheet = m_sheets.size() - 1;
+    if (activeSheet > index0 || (activeSheet >= m_sheets.size() && !m_sheets.empty()))
+        --activeSheet;
 }
 
 std::size_t Workbook::indexOf(const Worksheet& ws) const
@@ -67,7 +67,91 @@ std::size_t Workbook::indexOf(const Worksheet& ws) const
     for (std::size_t i = 0; i < m_sheets.size(); ++i)
         if (m_sheets[i].get() == &ws)
             return i;
-    throw SheetError(ErrorKind::InvalidArgument, "the sheet is not part of this workbook");
+    throw SheetError(ErrorKind::InvalidArgument, "The sheet is not part of this workbook.");
+}
+
+void Workbook::requireOpen() const
+{
+    if (!m_open)
+        throw SheetError(ErrorKind::NotOpen, "The workbook \"" + m_path.filename().string() + "\" has been closed.");
+}
+
+void Workbook::settle() const
+{
+    if (m_pendingSheet)
+        m_pendingSheet->settle();
+}
+
+std::string Workbook::freeSheetName() const
+{
+    for (std::size_t n = 1;; ++n) {
+        std::string name = "Sheet" + std::to_string(n);
+        if (!findSheet(name))
+            return name;
+    }
+}
+
+long Sheets::count() const
+{
+    m_book->requireOpen();
+    return long(m_book->sheetCount());
+}
+
+Worksheet& Sheets::Add()
+{
+    m_book->requireOpen();
+    const std::size_t at = m_book->sheetCount() == 0 ? 0 : std::min(m_book->activeSheet, m_book->sheetCount() - 1);
+    Worksheet& ws = m_book->insertSheet(at, m_book->freeSheetName());
+    m_book->activeSheet = at;
+    return ws;
+}
+
+Worksheet& Workbook::worksheets(long position1)
+{
+    requireOpen();
+    if (position1 < 1 || std::size_t(position1) > m_sheets.size())
+        throw SheetError(ErrorKind::InvalidArgument, "The workbook has no sheet at position " + std::to_string(position1)
+                                                         + "; it has " + std::to_string(m_sheets.size()) + ".");
+    return *m_sheets[std::size_t(position1 - 1)];
+}
+
+Worksheet& Workbook::worksheets(std::string_view name)
+{
+    requireOpen();
+    if (Worksheet* ws = findSheet(name))
+        return *ws;
+    throw SheetError(ErrorKind::InvalidArgument, "The workbook has no sheet named \"" + std::string(name) + "\".");
+}
+
+void Workbook::Activate()
+{
+    requireOpen();
+    if (application)
+        application->setActiveWorkbook(this);
+}
+
+void Workbook::Close(bool saveChanges)
+{
+    requireOpen();
+    if (saveChanges) {
+        if (m_path.empty())
+            throw SheetError(ErrorKind::InvalidArgument, "The workbook has no file to be saved to.");
+        saveAs(m_path);
+    }
+    settle();
+    m_open = false;
+    for (auto& ws : m_sheets)
+        ws->releaseData();
+    if (application)
+        application->closeWorkbook(*this);
+}
+
+void Workbook::saveAs(const std::filesystem::path& path)
+{
+    requireOpen();
+    settle();
+    io::writeWorkbook(*this, path);
+    m_path = path;
 }
 
 } // namespace sheet

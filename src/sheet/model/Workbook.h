@@ -3,6 +3,7 @@
 #include "sheet/model/Grid.h"
 #include "sheet/model/Worksheet.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,9 +42,11 @@ public:
     GridLimits grid() const { return m_format == FileFormat::Xls ? kXlsGrid : kXlsxGrid; }
     const std::filesystem::path& path() const { return m_path; }
     void setPath(std::filesystem::path p) { m_path = std::move(p); }
+    // Unique for the life of the process, unlike the address of a closed workbook.
+    std::uint64_t id() const { return m_id; }
 
     std::size_t sheetCount() const { return m_sheets.size(); }
-    Worksheet& sheet(std::size_t index0) const { return *m_sheets.at(index0); }
+    Worksheet& sheet(std::size_t index0) const;
     Worksheet* findSheet(std::string_view name) const;     // exact name, case-insensitive as sheet names are
     Worksheet& appendSheet(std::string name);               // readers: no name checks
     Worksheet& insertSheet(std::size_t index0, std::string name);
@@ -58,20 +61,32 @@ public:
     Worksheet& worksheets(long position1);           // 1-based; InvalidArgument when out of range
     Worksheet& worksheets(std::string_view name);    // InvalidArgument when no such sheet
     void Activate();
-    void Close(bool saveChanges = false);            // never writes when saveChanges is false
+    // Never writes when saveChanges is false. The workbook leaves its application and its cells
+    // are released; the object stays valid, but every member then throws NotOpen.
+    void Close(bool saveChanges = false);
     bool isOpen() const { return m_open; }
 
     // Writes the workbook to `path` in the format its extension names (.xlsx, .xls).
     void saveAs(const std::filesystem::path& path);
 
+    // Throws NotOpen once the workbook was closed.
+    void requireOpen() const;
+    // A sheet name that `Add` would give: "Sheet" + the first free number.
+    std::string freeSheetName() const;
+    // Applies row deletions queued on any sheet (see Worksheet); readers of the data need not call it.
+    void settle() const;
+
 private:
     friend class Sheets;
+    friend class Worksheet;
     SharedTables* m_tables;
     FileFormat m_format;
     std::filesystem::path m_path;
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     Sheets m_sheetsCollection{*this};
+    std::uint64_t m_id;
     bool m_open = true;
+    mutable Worksheet* m_pendingSheet = nullptr;   // the one sheet with queued row deletions
 };
 
 } // namespace sheet

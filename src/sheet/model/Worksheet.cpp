@@ -1,5 +1,6 @@
 #include "sheet/model/Worksheet.h"
 
+#include "sheet/formula/FormulaShift.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/SheetError.h"
 #include "sheet/model/Workbook.h"
@@ -7,6 +8,35 @@
 #include <algorithm>
 
 namespace sheet {
+
+namespace {
+
+auto firstAtOrAfter(std::vector<Cell>& cells, ColIndex c)
+{
+    return std::lower_bound(cells.begin(), cells.end(), c, [](const Cell& a, ColIndex col) { return a.col < col; });
+}
+
+auto firstAtOrAfter(const std::vector<Cell>& cells, ColIndex c)
+{
+    return std::lower_bound(cells.begin(), cells.end(), c, [](const Cell& a, ColIndex col) { return a.col < col; });
+}
+
+void include(CellRect& box, bool& any, RowIndex r, ColIndex c)
+{
+    if (!any) {
+        box = {r, c, r, c};
+        any = true;
+        return;
+    }
+    box.firstRow = std::min(box.firstRow, r);
+    box.lastRow = std::max(box.lastRow, r);
+    box.firstCol = std::min(box.firstCol, c);
+    box.lastCol = std::max(box.lastCol, c);
+}
+
+bool hasDigit(const std::string& s) { return s.find_first_of("0123456789") != std::string::npos; }
+
+} // namespace
 
 Worksheet::Worksheet(Workbook& book, std::string name)
     : m_book(&book), m_name(std::move(name))
@@ -17,10 +47,141 @@ Worksheet::Worksheet(Workbook& book, std::string name)
 SharedTables& Worksheet::tables() const { return m_book->tables(); }
 GridLimits Worksheet::grid() const { return m_book->grid(); }
 
-RowData& Worksheet::rowForWrite(RowIndex r)
+// ---- queued row deletions ----
+
+void Worksheet::settle() const
+{
+    Worksheet* pending = m_book->m_pendingSheet;
+    if (!pending)
+        return;
+    m_book->m_pendingSheet = nullptr;
+    std::vector<RowIndex> rows = std::move(pending->m_pendingDeletes);
+    pending->m_pendingDeletes.clear();
+    std::reverse(rows.begin(), rows.end());
+    pending->applyRowDeletes(rows);
+}
+
+void Worksheet::settleRow(RowIndex r) const
+{
+    // Rows above every queued deletion keep their numbers, so they can be read meanwhile.
+    const Worksheet* pending = m_book->m_pendingSheet;
+    if (pending && (pending != this || r >= m_pendingDeletes.back()))
+        settle();
+}
+
+void Worksheet::deleteRowLater(RowIndex r)
 {
     if (r >= grid().rows)
-        throw SheetError(ErrorKind::OutsideGrid, "row " + std::to_string(r + 1) + " lies outside the grid", m_name);
+        throw SheetError(ErrorKind::OutsideGrid, "Row " + std::to_string(r + 1) + " lies outside the grid.", m_name);
+    if (m_book->m_pendingSheet == this && r < m_pendingDeletes.back()) {
+        m_pendingDeletes.push_back(r);
+        return;
+    }
+    settle();
+    m_pendingDeletes.assign(1, r);
+    m_book->m_pendingSheet = this;
+}
+
+void Worksheet::deleteRows(std::vector<RowIndex> rows)
+{
+    settle();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        return;
+    if (rows.back() >= grid().rows)
+        throw SheetError(ErrorKind::OutsideGrid, "Row " + std::to_string(rows.back() + 1) + " lies outside the grid.", m_name);
+    applyRowDeletes(rows);
+}
+
+void Worksheet::applyRowDeletes(std::span<const RowIndex> rows)
+{
+    if (rows.empty())
+        return;
+    // One pass: every kept row moves up by the number of deleted rows above it.
+    if (rows.front() < m_rows.size()) {
+        std::size_t out = rows.front(), next = 0;
+        for (std::size_t r = rows.front(); r < m_rows.size(); ++r) {
+            if (next < rows.size() && rows[next] == r) {
+                ++next;
+                continue;
+            }
+            if (out != r)
+                m_rows[out] = std::move(m_rows[r]);
+            ++out;
+        }
+        m_rows.resize(out);
+    }
+
+    const auto deleted = [&](RowIndex r) { return std::binary_search(rows.begin(), rows.end(), r); };
+    const auto after = [&](RowIndex r) {
+        return r - RowIndex(std::lower_bound(rows.begin(), rows.end(), r) - rows.begin());
+    };
+    // Merged areas shrink by their deleted rows and vanish when every row went.
+    std::vector<CellRect> kept;
+    kept.reserve(m_merges.size());
+    for (CellRect m : m_merges) {
+        RowIndex top = m.firstRow, bottom = m.lastRow;
+        while (top <= m.lastRow && deleted(top))
+            ++top;
+        while (bottom > top && deleted(bottom))
+            --bottom;
+        if (top > m.lastRow)
+            continue;
+        m.firstRow = after(top);
+        m.lastRow = after(bottom);
+        if (m.firstRow == m.lastRow && m.firstCol == m.lastCol)
+            continue;
+        kept.push_back(m);
+    }
+    m_merges = std::move(kept);
+
+    rewriteFormulasAfterDelete(rows);
+    forgetUsed();
+}
+
+void Worksheet::rewriteFormulasAfterDelete(std::span<const RowIndex> rows)
+{
+    for (std::size_t s = 0; s < m_book->sheetCount(); ++s) {
+        Worksheet& ws = *m_book->m_sheets[s];
+        const bool same = &ws == this;
+        // Cells may share one formula text; each text moves once.
+        std::vector<bool> done(ws.m_formulas.size(), false);
+        for (RowData& row : ws.m_rows) {
+            for (const Cell& c : row.cells) {
+                if (c.type != CellType::Formula || c.formula >= ws.m_formulas.size() || done[c.formula])
+                    continue;
+                done[c.formula] = true;
+                std::string& text = ws.m_formulas[c.formula];
+                // Cheap filters: a reference that moves has a digit, one from another sheet a "!".
+                if (same ? !hasDigit(text) : text.find('!') == std::string::npos)
+                    continue;
+                text = formula::deleteRowsInFormula(text, rows, m_name, same);
+            }
+        }
+    }
+}
+
+// ---- cells ----
+
+RowIndex Worksheet::rowCount() const
+{
+    settle();
+    return RowIndex(m_rows.size());
+}
+
+const RowData* Worksheet::row(RowIndex r) const
+{
+    settleRow(r);
+    return r < m_rows.size() ? &m_rows[r] : nullptr;
+}
+
+RowData& Worksheet::rowForWrite(RowIndex r)
+{
+    settle();
+    if (r >= grid().rows)
+        throw SheetError(ErrorKind::OutsideGrid, "Row " + std::to_string(r + 1) + " lies outside the grid.", m_name);
+    forgetUsed();  // the caller may change anything in the row
     if (r >= m_rows.size())
         m_rows.resize(std::size_t(r) + 1);
     return m_rows[r];
@@ -28,39 +189,55 @@ RowData& Worksheet::rowForWrite(RowIndex r)
 
 const Cell* Worksheet::cell(RowIndex r, ColIndex c) const
 {
+    settleRow(r);
     if (r >= m_rows.size())
         return nullptr;
     const auto& cells = m_rows[r].cells;
-    if (!cells.empty() && cells.back().col < c)
+    if (cells.empty() || cells.back().col < c)
         return nullptr;
-    auto it = std::lower_bound(cells.begin(), cells.end(), c, [](const Cell& a, ColIndex col) { return a.col < col; });
+    auto it = firstAtOrAfter(cells, c);
     return (it != cells.end() && it->col == c) ? &*it : nullptr;
 }
 
 void Worksheet::setCell(RowIndex r, const Cell& cell)
 {
+    settle();
     if (cell.col >= grid().cols)
-        throw SheetError(ErrorKind::OutsideGrid, "column " + std::to_string(cell.col + 1) + " lies outside the grid", m_name);
-    auto& cells = rowForWrite(r).cells;
+        throw SheetError(ErrorKind::OutsideGrid, "Column " + std::to_string(cell.col + 1) + " lies outside the grid.", m_name);
+    if (r >= grid().rows)
+        throw SheetError(ErrorKind::OutsideGrid, "Row " + std::to_string(r + 1) + " lies outside the grid.", m_name);
+    if (r >= m_rows.size())
+        m_rows.resize(std::size_t(r) + 1);
+    auto& cells = m_rows[r].cells;
+    bool replaced = false;
     if (cells.empty() || cells.back().col < cell.col) {
         cells.push_back(cell);
-        return;
+    } else {
+        auto it = firstAtOrAfter(cells, cell.col);
+        if (it != cells.end() && it->col == cell.col) {
+            *it = cell;
+            replaced = true;
+        } else {
+            cells.insert(it, cell);
+        }
     }
-    auto it = std::lower_bound(cells.begin(), cells.end(), cell.col, [](const Cell& a, ColIndex col) { return a.col < col; });
-    if (it != cells.end() && it->col == cell.col)
-        *it = cell;
-    else
-        cells.insert(it, cell);
+    if (cell.hasContent() || cell.style != 0)
+        widenUsed({r, cell.col, r, cell.col});
+    else if (replaced)
+        forgetUsed();
 }
 
 void Worksheet::eraseCell(RowIndex r, ColIndex c)
 {
+    settle();
     if (r >= m_rows.size())
         return;
     auto& cells = m_rows[r].cells;
-    auto it = std::lower_bound(cells.begin(), cells.end(), c, [](const Cell& a, ColIndex col) { return a.col < col; });
-    if (it != cells.end() && it->col == c)
+    auto it = firstAtOrAfter(cells, c);
+    if (it != cells.end() && it->col == c) {
         cells.erase(it);
+        forgetUsed();
+    }
 }
 
 void Worksheet::setNumber(RowIndex r, ColIndex c, double value, std::uint32_t style)
@@ -122,120 +299,213 @@ const std::string& Worksheet::stringOf(const Cell& cell) const
     return tables().strings.text(cell.v.string);
 }
 
+const std::string& Worksheet::formulaOf(const Cell& cell) const
+{
+    settle();
+    return m_formulas[cell.formula];
+}
+
 std::uint32_t Worksheet::addFormula(std::string_view a1)
 {
     m_formulas.emplace_back(a1);
     return std::uint32_t(m_formulas.size() - 1);
 }
 
+const std::vector<std::string>& Worksheet::formulas() const
+{
+    settle();
+    return m_formulas;
+}
+
+std::map<ColIndex, ColumnInfo>& Worksheet::columns()
+{
+    forgetUsed();  // column formats count for the used range
+    return m_columns;
+}
+
+std::vector<CellRect>& Worksheet::merges()
+{
+    settle();
+    return m_merges;
+}
+
+const std::vector<CellRect>& Worksheet::merges() const
+{
+    settle();
+    return m_merges;
+}
+
 void Worksheet::clearAll()
 {
+    settle();
     m_rows.clear();
     m_columns.clear();
     m_merges.clear();
     m_formulas.resize(1);
+    forgetUsed();
 }
 
-void Worksheet::deleteRows(std::vector<RowIndex> rows)
+void Worksheet::releaseData()
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.empty())
+    std::vector<RowData>().swap(m_rows);
+    m_columns.clear();
+    std::vector<CellRect>().swap(m_merges);
+    std::vector<std::string>(1).swap(m_formulas);
+    m_pendingDeletes.clear();
+    forgetUsed();
+}
+
+// ---- used range ----
+
+void Worksheet::widenUsed(const CellRect& added) const
+{
+    if (!m_usedKnown)
         return;
-    // One pass: every kept row moves up by the number of deleted rows above it.
-    std::size_t out = rows.front(), next = 0;
-    for (std::size_t r = rows.front(); r < m_rows.size(); ++r) {
-        if (next < rows.size() && rows[next] == r) {
-            ++next;
-            continue;
-        }
-        if (out != r)
-            m_rows[out] = std::move(m_rows[r]);
-        ++out;
+    if (!m_usedFromCells) {
+        forgetUsed();
+        return;
     }
-    if (out < m_rows.size())
-        m_rows.resize(out);
-    // Merged areas: drop those touching a deleted row, shift those below.
-    std::vector<CellRect> kept;
-    for (CellRect m : m_merges) {
-        const auto before = [&](RowIndex r) { return RowIndex(std::lower_bound(rows.begin(), rows.end(), r) - rows.begin()); };
-        const bool touched = std::any_of(rows.begin(), rows.end(), [&](RowIndex r) { return r >= m.firstRow && r <= m.lastRow; });
-        if (touched)
-            continue;
-        const RowIndex shift = before(m.firstRow);
-        m.firstRow -= shift;
-        m.lastRow -= shift;
-        kept.push_back(m);
-    }
-    m_merges = std::move(kept);
+    include(m_used, m_usedAny, added.firstRow, added.firstCol);
+    include(m_used, m_usedAny, added.lastRow, added.lastCol);
 }
 
-bool Worksheet::dataRect(CellRect& out) const
+void Worksheet::computeUsed() const
 {
     bool any = false;
-    for (RowIndex r = 0; r < m_rows.size(); ++r) {
-        for (const Cell& c : m_rows[r].cells) {
-            if (!c.hasContent())
-                continue;
-            if (!any) {
-                out = {r, c.col, r, c.col};
-                any = true;
-            } else {
-                out.firstRow = std::min(out.firstRow, r);
-                out.lastRow = std::max(out.lastRow, r);
-                out.firstCol = std::min(out.firstCol, c.col);
-                out.lastCol = std::max(out.lastCol, c.col);
-            }
-        }
-    }
-    return any;
-}
+    CellRect box;
+    for (RowIndex r = 0; r < m_rows.size(); ++r)
+        for (const Cell& c : m_rows[r].cells)
+            if (c.hasContent() || c.style != 0)
+                include(box, any, r, c.col);
+    m_usedFromCells = any;
 
-bool Worksheet::usedRect(CellRect& out) const
-{
-    bool any = false;
-    auto include = [&](RowIndex r, ColIndex c) {
-        if (!any) {
-            out = {r, c, r, c};
-            any = true;
-        } else {
-            out.firstRow = std::min(out.firstRow, r);
-            out.lastRow = std::max(out.lastRow, r);
-            out.firstCol = std::min(out.firstCol, c);
-            out.lastCol = std::max(out.lastCol, c);
-        }
-    };
     bool anyStyledRow = false, anyStyledCol = false;
-    RowIndex styledRowMin = 0, styledRowMax = 0;
-    ColIndex styledColMin = 0, styledColMax = 0;
+    CellRect styled{};
     for (RowIndex r = 0; r < m_rows.size(); ++r) {
         const RowData& row = m_rows[r];
-        for (const Cell& c : row.cells)
-            if (c.hasContent() || c.style != 0)
-                include(r, c.col);
         if (row.hasStyle && row.style != 0) {
-            styledRowMin = anyStyledRow ? std::min(styledRowMin, r) : r;
-            styledRowMax = anyStyledRow ? std::max(styledRowMax, r) : r;
+            styled.firstRow = anyStyledRow ? std::min(styled.firstRow, r) : r;
+            styled.lastRow = anyStyledRow ? std::max(styled.lastRow, r) : r;
             anyStyledRow = true;
         }
     }
     for (const auto& [c, info] : m_columns) {
         if (info.hasStyle && info.style != 0) {
-            styledColMin = anyStyledCol ? std::min(styledColMin, c) : c;
-            styledColMax = anyStyledCol ? std::max(styledColMax, c) : c;
+            styled.firstCol = anyStyledCol ? std::min(styled.firstCol, c) : c;
+            styled.lastCol = anyStyledCol ? std::max(styled.lastCol, c) : c;
             anyStyledCol = true;
         }
     }
-    // Formatted rows widen only the row bounds, formatted columns only the column bounds.
+    // Formatted rows widen only the row bounds, formatted columns only the column bounds; with
+    // nothing else used, column A (row 1) stands in for the other direction.
     if (anyStyledRow) {
-        include(styledRowMin, any ? out.firstCol : 0);
-        include(styledRowMax, out.firstCol);
+        include(box, any, styled.firstRow, any ? box.firstCol : 0);
+        include(box, any, styled.lastRow, box.firstCol);
     }
     if (anyStyledCol) {
-        include(any ? out.firstRow : 0, styledColMin);
-        include(out.firstRow, styledColMax);
+        include(box, any, any ? box.firstRow : 0, styled.firstCol);
+        include(box, any, box.firstRow, styled.lastCol);
     }
+    m_used = box;
+    m_usedAny = any;
+    m_usedKnown = true;
+}
+
+bool Worksheet::usedRect(CellRect& out) const
+{
+    settle();
+    if (!m_usedKnown)
+        computeUsed();
+    if (m_usedAny)
+        out = m_used;
+    return m_usedAny;
+}
+
+bool Worksheet::dataRect(CellRect& out) const
+{
+    settle();
+    bool any = false;
+    for (RowIndex r = 0; r < m_rows.size(); ++r)
+        for (const Cell& c : m_rows[r].cells)
+            if (c.hasContent())
+                include(out, any, r, c.col);
     return any;
+}
+
+// ---- range work ----
+
+RowIndex Worksheet::endUp(RowIndex r, ColIndex c) const
+{
+    settleRow(r);
+    const auto filled = [&](RowIndex x) {
+        if (x >= m_rows.size())
+            return false;
+        const auto& cells = m_rows[x].cells;
+        auto it = firstAtOrAfter(cells, c);
+        return it != cells.end() && it->col == c && it->hasContent();
+    };
+    if (r == 0)
+        return 0;
+    if (filled(r) && filled(r - 1)) {
+        // Inside a filled run: to its top.
+        RowIndex x = r - 1;
+        while (x > 0 && filled(x - 1))
+            --x;
+        return x;
+    }
+    // To the next filled cell above; row 1 when there is none. Rows past the store are empty.
+    if (m_rows.empty())
+        return 0;
+    for (RowIndex x = std::min<RowIndex>(r - 1, RowIndex(m_rows.size() - 1));; --x) {
+        if (filled(x))
+            return x;
+        if (x == 0)
+            return 0;
+    }
+}
+
+std::uint64_t Worksheet::countNonBlank(const CellRect& rect) const
+{
+    settleRow(rect.lastRow);
+    std::uint64_t n = 0;
+    for (RowIndex r = rect.firstRow; r <= rect.lastRow && r < m_rows.size(); ++r) {
+        const auto& cells = m_rows[r].cells;
+        for (auto it = firstAtOrAfter(cells, rect.firstCol); it != cells.end() && it->col <= rect.lastCol; ++it)
+            if (it->hasContent())
+                ++n;
+    }
+    return n;
+}
+
+void Worksheet::clearRect(const CellRect& rect)
+{
+    settle();
+    const bool wholeRows = rect.firstCol == 0 && rect.lastCol + 1 >= grid().cols;
+    const bool wholeCols = rect.firstRow == 0 && rect.lastRow + 1 >= grid().rows;
+    for (RowIndex r = rect.firstRow; r <= rect.lastRow && r < m_rows.size(); ++r) {
+        RowData& row = m_rows[r];
+        auto first = firstAtOrAfter(row.cells, rect.firstCol);
+        auto last = std::upper_bound(first, row.cells.end(), rect.lastCol,
+                                     [](ColIndex col, const Cell& a) { return col < a.col; });
+        row.cells.erase(first, last);
+        if (wholeRows) {
+            row.hasStyle = false;
+            row.style = 0;
+        }
+    }
+    if (wholeCols) {
+        for (auto it = m_columns.lower_bound(rect.firstCol); it != m_columns.end() && it->first <= rect.lastCol; ++it) {
+            it->second.hasStyle = false;
+            it->second.style = 0;
+        }
+    }
+    std::erase_if(m_merges, [&](const CellRect& m) {
+        return m.firstRow <= rect.lastRow && m.lastRow >= rect.firstRow && m.firstCol <= rect.lastCol
+            && m.lastCol >= rect.firstCol;
+    });
+    if (wholeRows && wholeCols)
+        m_formulas.resize(1);  // nothing refers to them any more
+    forgetUsed();
 }
 
 } // namespace sheet

@@ -4,6 +4,7 @@
 #include "sheet/model/Grid.h"
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace sheet {
 
 class Application;
+class CopyBuffer;
 class Range;
 class Workbook;
 struct SharedTables;
@@ -35,6 +37,10 @@ enum class SheetVisibility : std::uint8_t { Visible, Hidden, VeryHidden };
 // One worksheet: the cell store and the sheet-level formatting, plus the application members that
 // the merges call (1-based rows and columns there, as the spreadsheet application counts them).
 // The data part is what readers and writers use; cells are kept dense per row and cheap to append.
+//
+// Rows deleted one at a time from the bottom up (the empty-row pass) are collected and removed
+// together on the next access that needs them gone, so such a pass costs one shift of the store
+// and one rewrite of the formulas, not one per row. Every accessor below sees the deleted state.
 class Worksheet {
 public:
     Worksheet(Workbook& book, std::string name);
@@ -54,9 +60,11 @@ public:
     double defaultColWidth = 8.43;    // characters
 
     // Rows up to the last one touched; rows past rowCount() are empty.
-    RowIndex rowCount() const { return RowIndex(m_rows.size()); }
-    const RowData* row(RowIndex r) const { return r < m_rows.size() ? &m_rows[r] : nullptr; }
+    RowIndex rowCount() const;
+    const RowData* row(RowIndex r) const;
     RowData& rowForWrite(RowIndex r);   // grows the row table as needed; throws OutsideGrid
+    // Room for `count` rows without changing rowCount(): readers that know a sheet's size.
+    void reserveRows(RowIndex count) { m_rows.reserve(count < kXlsxGrid.rows ? count : kXlsxGrid.rows); }
 
     const Cell* cell(RowIndex r, ColIndex c) const;
     // Stores a cell, replacing one at the same place. Appending in column order is O(1).
@@ -73,23 +81,39 @@ public:
 
     // Text of cell's string value (String cells and formulas with a cached string).
     const std::string& stringOf(const Cell& cell) const;
-    const std::string& formulaOf(const Cell& cell) const { return m_formulas[cell.formula]; }
+    const std::string& formulaOf(const Cell& cell) const;
     std::uint32_t addFormula(std::string_view a1);
-    const std::vector<std::string>& formulas() const { return m_formulas; }
+    const std::vector<std::string>& formulas() const;
 
-    std::map<ColIndex, ColumnInfo>& columns() { return m_columns; }
+    std::map<ColIndex, ColumnInfo>& columns();
     const std::map<ColIndex, ColumnInfo>& columns() const { return m_columns; }
-    std::vector<CellRect>& merges() { return m_merges; }
-    const std::vector<CellRect>& merges() const { return m_merges; }
+    std::vector<CellRect>& merges();
+    const std::vector<CellRect>& merges() const;
 
     // Removes every cell, format, merge, width and height.
     void clearAll();
-    // Deletes the given rows (0-based, any order) in one pass; rows below move up.
+    // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
+    // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
     void deleteRows(std::vector<RowIndex> rows);
-    // Bounding box of content and formats (cells, formatted rows and columns); nullopt if none.
+    // Bounding box of content and formats (cells, formatted rows and columns); false if none.
+    // Kept between calls and widened as blocks are appended, so asking per block is cheap.
     bool usedRect(CellRect& out) const;
     // Bounding box of values and formulas only.
     bool dataRect(CellRect& out) const;
+
+    // ---- range work behind the application members (0-based) ----
+    // Ctrl+Up from (r, c): the row it lands on.
+    RowIndex endUp(RowIndex r, ColIndex c) const;
+    // Cells holding a value or formula (a "" result included) inside `rect`.
+    std::uint64_t countNonBlank(const CellRect& rect) const;
+    // Removes contents and formats inside `rect`; whole rows or columns also lose their format.
+    void clearRect(const CellRect& rect);
+    // Queues row r for deletion (see the class comment); applied at once if it cannot wait.
+    void deleteRowLater(RowIndex r);
+    // Pastes of the copy buffer with (r, c) as the top-left cell. Both refuse, changing nothing,
+    // a block that does not fit the grid (OutsideGrid).
+    void pasteAll(const CopyBuffer& buffer, RowIndex r, ColIndex c);
+    void pasteValues(const CopyBuffer& buffer, RowIndex r, ColIndex c, bool add, bool skipBlanks);
 
     // ---- application members (1-based); throw SheetError ----
     std::string Name() const { return m_name; }
@@ -105,17 +129,43 @@ public:
     void PasteSpecial(int pasteType);         // worksheet-level form: does nothing
     void Copy(Worksheet& after);              // copy becomes the sheet after `after` (any workbook)
 
+    // Whether the sheet holds nothing for UsedRange to report (it then reports A1).
+    bool isBlank() const;
+    // Throws NotOpen once the workbook was closed.
+    void requireOpen() const;
+
     // Selection (the anchor cell of a paste), 0-based.
     RowIndex selectionRow = 0;
     ColIndex selectionCol = 0;
 
 private:
+    friend class Workbook;
+
+    // Applies queued row deletions of the workbook before data they affect is read or changed.
+    void settle() const;
+    void settleRow(RowIndex r) const;
+    void applyRowDeletes(std::span<const RowIndex> rows);   // sorted, unique
+    void rewriteFormulasAfterDelete(std::span<const RowIndex> rows);
+    void forgetUsed() const { m_usedKnown = false; }
+    void widenUsed(const CellRect& added) const;
+    void computeUsed() const;
+    void releaseData();   // the workbook was closed
+    // A whole-sheet copy; formulas that reach beyond their sheet become values when `otherBook`.
+    void copyContentFrom(const Worksheet& source, bool otherBook);
+
     Workbook* m_book;
     std::string m_name;
     std::vector<RowData> m_rows;
     std::map<ColIndex, ColumnInfo> m_columns;
     std::vector<CellRect> m_merges;
     std::vector<std::string> m_formulas;
+
+    std::vector<RowIndex> m_pendingDeletes;   // queued rows, each above the one queued before it
+
+    mutable bool m_usedKnown = false;
+    mutable bool m_usedAny = false;
+    mutable bool m_usedFromCells = false;   // the box came from cells, so new cells only widen it
+    mutable CellRect m_used;
 };
 
 } // namespace sheet

@@ -1,0 +1,64 @@
+#include "sheet/engine/CopyBuffer.h"
+
+#include "sheet/model/Workbook.h"
+#include "sheet/model/Worksheet.h"
+
+#include <algorithm>
+
+namespace sheet {
+
+void CopyBuffer::clear()
+{
+    m_full = false;
+    m_rect = {};
+    m_book = 0;
+    m_sheetName.clear();
+    m_tables = nullptr;
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    m_rowStart.assign(1, 0);
+    m_formulas.clear();
+    m_merges.clear();
+}
+
+void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
+{
+    clear();
+    m_rect = rect;
+    m_book = sheet.workbook().id();
+    m_sheetName = sheet.name();
+    m_tables = &sheet.tables();
+
+    const RowIndex rowsHeld = sheet.rowCount() > rect.firstRow
+        ? std::min<RowIndex>(rect.rowCount(), sheet.rowCount() - rect.firstRow)
+        : 0;
+    m_rowStart.reserve(std::size_t(rowsHeld) + 1);
+    for (RowIndex i = 0; i < rowsHeld; ++i) {
+        const auto& cells = sheet.row(rect.firstRow + i)->cells;
+        auto it = std::lower_bound(cells.begin(), cells.end(), rect.firstCol,
+                                   [](const Cell& c, ColIndex col) { return c.col < col; });
+        for (; it != cells.end() && it->col <= rect.lastCol; ++it) {
+            Cell c = *it;
+            c.col -= rect.firstCol;
+            if (c.type == CellType::Formula) {
+                m_formulas.push_back(sheet.formulaOf(*it));
+                c.formula = std::uint32_t(m_formulas.size() - 1);
+            }
+            m_cells.push_back(c);
+        }
+        m_rowStart.push_back(std::uint32_t(m_cells.size()));
+    }
+    // Trailing empty rows need not be held.
+    while (m_rowStart.size() > 1 && m_rowStart[m_rowStart.size() - 2] == m_rowStart.back())
+        m_rowStart.pop_back();
+
+    for (const CellRect& m : sheet.merges()) {
+        if (m.firstRow >= rect.firstRow && m.lastRow <= rect.lastRow && m.firstCol >= rect.firstCol
+            && m.lastCol <= rect.lastCol)
+            m_merges.push_back({m.firstRow - rect.firstRow, m.firstCol - rect.firstCol, m.lastRow - rect.firstRow,
+                                m.lastCol - rect.firstCol});
+    }
+    m_full = true;
+}
+
+} // namespace sheet

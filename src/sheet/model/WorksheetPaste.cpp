@@ -1,0 +1,313 @@
+// The paste side of Worksheet: placing a copied block, whole or as values.
+#include "sheet/model/Worksheet.h"
+
+#include "sheet/engine/CopyBuffer.h"
+#include "sheet/engine/PasteAdd.h"
+#include "sheet/formula/FormulaScope.h"
+#include "sheet/formula/FormulaShift.h"
+#include "sheet/model/Address.h"
+#include "sheet/model/SharedTables.h"
+#include "sheet/model/SheetError.h"
+#include "sheet/model/Workbook.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <unordered_map>
+
+namespace sheet {
+
+namespace {
+
+constexpr std::uint32_t kAsValue = std::numeric_limits<std::uint32_t>::max();
+
+void include(CellRect& box, bool& any, RowIndex r, ColIndex c)
+{
+    if (!any) {
+        box = {r, c, r, c};
+        any = true;
+        return;
+    }
+    box.firstRow = std::min(box.firstRow, r);
+    box.lastRow = std::max(box.lastRow, r);
+    box.firstCol = std::min(box.firstCol, c);
+    box.lastCol = std::max(box.lastCol, c);
+}
+
+void checkPaste(const Worksheet& ws, const CopyBuffer& buffer, RowIndex r, ColIndex c)
+{
+    ws.requireOpen();
+    if (buffer.empty())
+        throw SheetError(ErrorKind::InvalidArgument, "There is nothing to paste: nothing has been copied.", ws.name());
+    if (buffer.tables() != &ws.tables())
+        throw SheetError(ErrorKind::InvalidArgument,
+                         "The copied cells belong to another spreadsheet application and cannot be pasted here.", ws.name());
+    const GridLimits g = ws.grid();
+    const CellRect& src = buffer.sourceRect();
+    const std::uint64_t lastRow = std::uint64_t(r) + src.rowCount() - 1;
+    const std::uint64_t lastCol = std::uint64_t(c) + src.colCount() - 1;
+    if (lastRow >= g.rows || lastCol >= g.cols)
+        throw SheetError(ErrorKind::OutsideGrid,
+                         "The copied block of " + std::to_string(src.rowCount()) + " rows and " + std::to_string(src.colCount())
+                             + " columns does not fit at " + cellAddressText(r, c) + ": the sheet ends at row "
+                             + std::to_string(g.rows) + ", column " + columnLetters(g.cols - 1) + ".",
+                         ws.name());
+}
+
+// A formula cell as the value it showed; other cells as they are.
+Cell valueOf(Cell c)
+{
+    if (c.type == CellType::Formula) {
+        c.type = c.cachedType == CellType::Formula ? CellType::Blank : c.cachedType;
+        c.cachedType = CellType::Blank;
+        c.formula = 0;
+        c.flags = 0;
+    }
+    return c;
+}
+
+AddOperand operand(const Cell& c, const StringPool& strings)
+{
+    AddOperand o;
+    o.isFormula = c.type == CellType::Formula;
+    o.type = c.valueType();
+    switch (o.type) {
+    case CellType::Number: o.number = c.v.number; break;
+    case CellType::String: o.text = strings.text(c.v.string); break;
+    case CellType::Boolean: o.boolean = c.v.boolean; break;
+    case CellType::Error: o.error = c.error; break;
+    default: break;
+    }
+    return o;
+}
+
+// Shortest text that reads back as the same double, in formula syntax.
+std::string numberText(double v)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, res.ptr);
+    for (char& ch : s)
+        if (ch == 'e')
+            ch = 'E';
+    return s;
+}
+
+// A style with another number format, interned once per pair.
+class NumFmtRestyler {
+public:
+    explicit NumFmtRestyler(StyleTable& styles) : m_styles(styles) {}
+
+    std::uint32_t numFmtOf(std::uint32_t style) const { return m_styles.style(style).numFmt; }
+
+    std::uint32_t apply(std::uint32_t style, std::uint32_t numFmt)
+    {
+        if (m_styles.style(style).numFmt == numFmt)
+            return style;
+        const std::uint64_t key = (std::uint64_t(style) << 32) | numFmt;
+        if (key == m_lastKey)
+            return m_lastValue;
+        auto [it, inserted] = m_memo.try_emplace(key, 0);
+        if (inserted) {
+            Style s = m_styles.style(style);
+            s.numFmt = numFmt;
+            it->second = m_styles.intern(s);
+        }
+        m_lastKey = key;
+        m_lastValue = it->second;
+        return it->second;
+    }
+
+private:
+    StyleTable& m_styles;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_memo;
+    std::uint64_t m_lastKey = std::numeric_limits<std::uint64_t>::max();
+    std::uint32_t m_lastValue = 0;
+};
+
+} // namespace
+
+void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
+{
+    checkPaste(*this, buffer, r0, c0);
+    settle();
+    const CellRect& src = buffer.sourceRect();
+    const CellRect dst{r0, c0, r0 + src.rowCount() - 1, c0 + src.colCount() - 1};
+    const bool otherBook = buffer.sourceWorkbook() != m_book->id();
+    const long dRow = long(r0) - long(src.firstRow);
+    const long dCol = long(c0) - long(src.firstCol);
+
+    // Each formula is decided once: moved with the block, or (pasted into another workbook while
+    // it reaches beyond its sheet) replaced by the value it showed.
+    std::vector<std::uint32_t> formulaIndex(buffer.formulas().size(), kAsValue);
+    for (std::size_t i = 0; i < buffer.formulas().size(); ++i) {
+        const std::string& text = buffer.formulas()[i];
+        if (otherBook && !formula::formulaScope(text).staysOnItsSheet())
+            continue;
+        formulaIndex[i] = addFormula(formula::shiftFormula(text, dRow, dCol, grid()));
+    }
+
+    bool replacedSomething = false;
+    for (RowIndex r = dst.firstRow; r <= dst.lastRow && r < m_rows.size(); ++r) {
+        auto& cells = m_rows[r].cells;
+        auto first = std::lower_bound(cells.begin(), cells.end(), dst.firstCol,
+                                      [](const Cell& a, ColIndex col) { return a.col < col; });
+        auto last = std::upper_bound(first, cells.end(), dst.lastCol,
+                                     [](ColIndex col, const Cell& a) { return col < a.col; });
+        if (first != last) {
+            cells.erase(first, last);
+            replacedSomething = true;
+        }
+    }
+    const auto before = m_merges.size();
+    std::erase_if(m_merges, [&](const CellRect& m) {
+        return m.firstRow <= dst.lastRow && m.lastRow >= dst.firstRow && m.firstCol <= dst.lastCol
+            && m.lastCol >= dst.firstCol;
+    });
+    replacedSomething = replacedSomething || before != m_merges.size();
+
+    if (buffer.storedRows() > 0 && m_rows.size() < std::size_t(r0) + buffer.storedRows())
+        m_rows.resize(std::size_t(r0) + buffer.storedRows());
+    bool anyPlaced = false;
+    CellRect placed;
+    std::vector<Cell> incoming;
+    for (std::uint32_t i = 0; i < buffer.storedRows(); ++i) {
+        const auto cells = buffer.rowCells(i);
+        if (cells.empty())
+            continue;
+        incoming.clear();
+        for (Cell c : cells) {
+            c.col += c0;
+            if (c.type == CellType::Formula) {
+                const std::uint32_t index = formulaIndex[c.formula];
+                if (index == kAsValue)
+                    c = valueOf(c);
+                else
+                    c.formula = index;
+            }
+            if (!c.hasContent() && c.style == 0)
+                continue;
+            incoming.push_back(c);
+            include(placed, anyPlaced, r0 + i, c.col);
+        }
+        auto& row = m_rows[r0 + i].cells;
+        auto at = std::lower_bound(row.begin(), row.end(), c0, [](const Cell& a, ColIndex col) { return a.col < col; });
+        row.insert(at, incoming.begin(), incoming.end());
+    }
+    for (const CellRect& m : buffer.merges())
+        m_merges.push_back({m.firstRow + r0, m.firstCol + c0, m.lastRow + r0, m.lastCol + c0});
+
+    if (replacedSomething)
+        forgetUsed();
+    else if (anyPlaced)
+        widenUsed(placed);
+}
+
+void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, bool add, bool skipBlanks)
+{
+    checkPaste(*this, buffer, r0, c0);
+    settle();
+    const CellRect& src = buffer.sourceRect();
+    const CellRect dst{r0, c0, r0 + src.rowCount() - 1, c0 + src.colCount() - 1};
+    StringPool& strings = tables().strings;
+    NumFmtRestyler restyle(tables().styles);
+
+    bool changedExisting = false;
+    bool anyPlaced = false;
+    CellRect placed;
+    std::vector<Cell> merged;
+
+    // Rows beyond both the destination's store and the buffer's rows hold nothing to change.
+    const std::size_t rowsToVisit = std::min<std::size_t>(
+        dst.rowCount(), std::max<std::size_t>(buffer.storedRows(), m_rows.size() > r0 ? m_rows.size() - r0 : 0));
+    for (std::size_t i = 0; i < rowsToVisit; ++i) {
+        const RowIndex r = RowIndex(r0 + i);
+        const std::span<const Cell> from = i < buffer.storedRows() ? buffer.rowCells(std::uint32_t(i)) : std::span<const Cell>{};
+        if (from.empty() && (r >= m_rows.size() || skipBlanks))
+            continue;  // a blank source changes nothing then (or there is nothing to change)
+        if (r >= m_rows.size())
+            m_rows.resize(std::size_t(r) + 1);
+        auto& cells = m_rows[r].cells;
+        auto first = std::lower_bound(cells.begin(), cells.end(), dst.firstCol,
+                                      [](const Cell& a, ColIndex col) { return a.col < col; });
+        auto last = std::upper_bound(first, cells.end(), dst.lastCol,
+                                     [](ColIndex col, const Cell& a) { return col < a.col; });
+        if (first != last)
+            changedExisting = true;
+
+        merged.clear();
+        auto s = from.begin();
+        auto d = first;
+        while (s != from.end() || d != last) {
+            const ColIndex sc = s != from.end() ? s->col + c0 : std::numeric_limits<ColIndex>::max();
+            const ColIndex dc = d != last ? d->col : std::numeric_limits<ColIndex>::max();
+            const Cell* sCell = sc <= dc ? &*s : nullptr;
+            const Cell* dCell = dc <= sc ? &*d : nullptr;
+            const ColIndex col = std::min(sc, dc);
+            if (sCell)
+                ++s;
+            if (dCell)
+                ++d;
+
+            const Cell value = sCell ? valueOf(*sCell) : Cell{};
+            const bool sourceBlank = !value.hasContent();
+            Cell out;
+            bool keep = true;
+            if (!add) {
+                if (sourceBlank && skipBlanks) {
+                    out = *dCell;  // only a destination cell can stand here
+                } else {
+                    out = value;
+                    out.style = restyle.apply(dCell ? dCell->style : 0, sCell ? restyle.numFmtOf(sCell->style) : 0);
+                    keep = out.hasContent() || out.style != 0;
+                }
+            } else {
+                const Cell dest = dCell ? *dCell : Cell{};
+                const AddResult res = addOnto(operand(value, strings), operand(dest, strings));
+                const std::uint32_t style = sourceBlank
+                    ? dest.style
+                    : restyle.apply(dest.style, restyle.numFmtOf(sCell->style));
+                switch (res.kind) {
+                case AddResult::Kind::Keep:
+                    out = dest;
+                    break;
+                case AddResult::Kind::TakeSource:
+                    out = value;
+                    break;
+                case AddResult::Kind::Number:
+                    out = Cell{};
+                    out.type = CellType::Number;
+                    out.v.number = res.number;
+                    break;
+                case AddResult::Kind::FormulaPlus:
+                    out = dest;
+                    out.formula = addFormula("(" + m_formulas[dest.formula] + ")+" + numberText(value.v.number));
+                    if (res.cachedError) {
+                        out.cachedType = CellType::Error;
+                        out.error = *res.cachedError;
+                    } else {
+                        out.cachedType = CellType::Number;
+                        out.v.number = res.number;
+                    }
+                    break;
+                }
+                out.style = style;
+                keep = out.hasContent() || out.style != 0;
+            }
+            if (!keep)
+                continue;
+            out.col = col;
+            merged.push_back(out);
+            include(placed, anyPlaced, r, col);
+        }
+        const auto at = cells.erase(first, last);
+        cells.insert(at, merged.begin(), merged.end());
+    }
+
+    if (changedExisting)
+        forgetUsed();
+    else if (anyPlaced)
+        widenUsed(placed);
+}
+
+} // namespace sheet
