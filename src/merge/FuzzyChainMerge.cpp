@@ -1,0 +1,181 @@
+#include "merge/FuzzyChainMerge.h"
+
+#include "merge/RunFrame.h"
+#include "sheet/model/Address.h"
+#include "sheet/model/Workbook.h"
+#include "sheet/model/Worksheet.h"
+
+#include <algorithm>
+
+namespace merge {
+
+namespace {
+
+// Wipes in a row: before the source opens, after its report line, at the end of the row.
+constexpr int kWipes = 4;
+
+// nullopt when `text` is a row count; otherwise the message that says which count is wrong.
+std::optional<QString> checkedCount(const QString& text, const QString& what, std::optional<long>& value)
+{
+    value = RunFrame::parseRowCount(text);
+    if (value)
+        return std::nullopt;
+    return what + QStringLiteral("“") + text + QStringLiteral("”不是0或正整数，请重新填写后再开始合并。");
+}
+
+// Whether the blocks, one below the other, fit below what `target` already holds. A source that
+// cannot go in whole does not go in at all, and says so, rather than being cut at the grid's edge.
+bool fitsBelow(const sheet::Worksheet& target, const std::vector<FuzzyChainMerge::Block>& blocks)
+{
+    long rowsNeeded = 0, widest = 0;
+    for (const FuzzyChainMerge::Block& b : blocks) {
+        rowsNeeded += b.rowCount();
+        widest = std::max(widest, b.columns);
+    }
+    const sheet::GridLimits grid = target.grid();
+    return RunFrame::firstFreeRow(target) - 1 + rowsNeeded <= long(grid.rows) && widest <= long(grid.cols);
+}
+
+} // namespace
+
+FuzzyChainMerge::FuzzyChainMerge(MergeHost& host, RunEnvironment env) : m_host(host), m_env(std::move(env)) {}
+
+std::optional<FuzzyChainMerge::Block> FuzzyChainMerge::blockOf(sheet::Worksheet& ws, BlockKind kind,
+                                                               long headerRows, long footerRows)
+{
+    const long L = RunFrame::FindLastRow(ws);
+    Block block;
+    block.sheet = &ws;
+    block.columns = RunFrame::usedWidth(ws);
+    block.firstRow = kind == BlockKind::First ? 1 : headerRows + 1;
+    block.lastRow = kind == BlockKind::Last ? L : L - footerRows;
+    if (block.lastRow < block.firstRow)
+        return std::nullopt;
+    block.range = QStringLiteral("A") + QString::number(block.firstRow) + QLatin1Char(':')
+                  + QString::fromStdString(sheet::cellAddressText(sheet::RowIndex(block.lastRow - 1),
+                                                                  sheet::ColIndex(block.columns - 1), true, true));
+    return block;
+}
+
+std::vector<FuzzyChainMerge::Block> FuzzyChainMerge::blocksOf(sheet::Workbook& source, int i, int n,
+                                                              const FuzzyChainOptions& page, long headerRows,
+                                                              long footerRows)
+{
+    std::vector<Block> blocks;
+    const auto add = [&](long sheetNumber, BlockKind kind) {
+        if (auto block = blockOf(source.sheet(std::size_t(sheetNumber - 1)), kind, headerRows, footerRows))
+            blocks.push_back(*block);
+    };
+    const long count = long(source.sheetCount());
+    if (page.allSheets) {
+        for (long j = 1; j <= count; ++j) {
+            // The first test comes first: a lone block is a first block.
+            const BlockKind kind = (i == 0 && j == 1)               ? BlockKind::First
+                                   : (i == n - 1 && j == count) ? BlockKind::Last
+                                                                : BlockKind::Middle;
+            add(j, kind);
+        }
+        return blocks;
+    }
+
+    int firstPick = 0, lastPick = 0;
+    for (int k = 0; k < FuzzyChainOptions::kPositions; ++k)
+        if (page.positions[std::size_t(k)]) {
+            firstPick = k;
+            break;
+        }
+    for (int k = FuzzyChainOptions::kPositions - 1; k >= 0; --k)
+        if (page.positions[std::size_t(k)]) {
+            lastPick = k;
+            break;
+        }
+    // Positions past the source's sheet count give nothing for it.
+    const long highest = count > FuzzyChainOptions::kPositions ? FuzzyChainOptions::kPositions - 1 : count - 1;
+    for (long k = 0; k <= highest; ++k) {
+        if (!page.positions[std::size_t(k)])
+            continue;
+        const BlockKind kind = (i == 0 && k == firstPick)     ? BlockKind::First
+                               : (i == n - 1 && k == lastPick) ? BlockKind::Last
+                                                               : BlockKind::Middle;
+        add(k + 1, kind);
+    }
+    return blocks;
+}
+
+FuzzyChainMerge::Outcome FuzzyChainMerge::run(const std::vector<SourceRow>& rows, const MergeOptions& options,
+                                              const FuzzyChainOptions& page)
+{
+    Outcome outcome;
+
+    // Counts that are no whole numbers would give no sensible block: refuse before anything moves.
+    std::optional<long> headerRows, footerRows;
+    for (const auto& problem : {checkedCount(page.headerText, QStringLiteral("表头行数"), headerRows),
+                                checkedCount(page.footerText, QStringLiteral("表尾行数"), footerRows)}) {
+        if (problem) {
+            m_host.showMessage(*problem, {}, platform::MessageBoxes::Icon::Warning);
+            return outcome;
+        }
+    }
+
+    RunFrame frame(m_host, m_env, rows);
+    m_host.clearReport();
+    if (!frame.makeResultFile())
+        return outcome;
+    outcome.mergeBookPath = frame.mergeBookPath();
+    m_host.showReportWindow();
+    if (!frame.startEngine())
+        return outcome;
+    outcome.started = true;
+
+    frame.clearResultSheets();
+    frame.setRowCountOnBars();
+    sheet::Worksheet* target = nullptr;
+    RunFrame::skipOnError([&] { target = &frame.resultBook().worksheets(1); });
+
+    const int n = frame.rowCount();
+    for (int i = 0; i < n; ++i) {
+        frame.showRowProgress(i);
+        if (frame.row(i).ticked) {
+            frame.wipeClipboard(kWipes);
+            sheet::Workbook* source = frame.openSource(i);
+            frame.setCutCopyMode(true);
+            bool ok = RunFrame::outcomeTest(source);
+
+            std::vector<Block> blocks;
+            if (ok)
+                blocks = blocksOf(*source, i, n, page, *headerRows, *footerRows);
+            if (ok && target && !fitsBelow(*target, blocks)) {
+                ok = false;
+                blocks.clear();
+            }
+            frame.reportRow(i, ok);
+            frame.wipeClipboard(kWipes);
+
+            if (target) {
+                for (const Block& b : blocks) {
+                    const QString destCell = QStringLiteral("A") + QString::number(RunFrame::firstFreeRow(*target));
+                    frame.pasteBlock(*b.sheet, b.range, *target, destCell, options.valuesOnly);
+                }
+            }
+        }
+        frame.wipeClipboard(kWipes);
+        frame.setCutCopyMode(false);
+        frame.closeSource();
+    }
+
+    if (options.removeEmptyRows && target)
+        frame.emptyRowPass(*target);
+
+    frame.showClosingMessage();
+    long count = 0;
+    RunFrame::skipOnError([&] { count = frame.resultBook().worksheets().count(); });
+    RunFrame::skipOnError([&] { frame.resultBook().worksheets(1).setName("合并表"); });
+    for (long j = 2; j <= count; ++j)
+        RunFrame::skipOnError([&] { frame.resultBook().worksheets(j).setName("Sheet" + std::to_string(j)); });
+
+    outcome.written = frame.handOver();
+    outcome.stats = frame.stats();
+    return outcome;
+}
+
+} // namespace merge

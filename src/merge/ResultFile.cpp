@@ -1,0 +1,76 @@
+#include "merge/ResultFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <set>
+
+namespace merge {
+
+QString ResultFile::extensionFor(const std::vector<SourceRow>& rows)
+{
+    for (const SourceRow& row : rows)
+        if (row.path.contains(QLatin1String(".XLSX")) || row.path.contains(QLatin1String(".xlsx")))
+            return QStringLiteral(".xlsx");
+    return QStringLiteral(".xls");
+}
+
+QString ResultFile::timeStamp(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("ddMMHHss"));
+}
+
+QString ResultFile::fileName(const QDateTime& time, const QString& extension)
+{
+    return QStringLiteral("VQOSKEL") + timeStamp(time) + extension;
+}
+
+QString ResultFile::templateName(const QString& extension)
+{
+    return extension == QLatin1String(".xlsx") ? QStringLiteral("test.xlsx") : QStringLiteral("test00.xls");
+}
+
+ResultFile::Made ResultFile::file1000(const std::vector<SourceRow>& rows, const RunEnvironment& env)
+{
+    Made made;
+    const QString extension = extensionFor(rows);
+    const QString templatePath = env.paths.programDir + QDir::separator() + templateName(extension);
+    if (!QFileInfo(templatePath).isFile()) {
+        made.error = QStringLiteral("找不到模板文件：") + QDir::toNativeSeparators(templatePath);
+        return made;
+    }
+    const QString folder = env.paths.tempDir();
+    if (!QDir().mkpath(folder)) {
+        made.error = QStringLiteral("无法创建工作目录：") + folder;
+        return made;
+    }
+
+    // The stamp repeats every minute and holds no year, so a name can be taken by an earlier
+    // result. Walk forward second by second for a day; that visits every name the day can give.
+    const QDateTime start = env.clock ? env.clock->now() : QDateTime::currentDateTime();
+    std::set<QString> tried;
+    QString target;
+    for (int second = 0; second < 24 * 60 * 60 && target.isEmpty(); ++second) {
+        const QString name = fileName(start.addSecs(second), extension);
+        if (!tried.insert(name).second)
+            continue;
+        if (!QFileInfo::exists(folder + name))
+            target = folder + name;
+    }
+    if (target.isEmpty()) {
+        made.error = QStringLiteral("工作目录中已没有可用的合并文件名，请先清理：") + folder;
+        return made;
+    }
+
+    // QFile::copy never overwrites, so a name taken since the check fails here instead.
+    if (!QFile::copy(templatePath, target)) {
+        made.error = QStringLiteral("无法复制模板文件到：") + target;
+        return made;
+    }
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+    made.mergeBookPath = target;
+    return made;
+}
+
+} // namespace merge

@@ -1,0 +1,311 @@
+#include "merge/RunFrame.h"
+
+#include "merge/ResultFile.h"
+#include "sheet/engine/Application.h"
+#include "sheet/engine/Range.h"
+#include "sheet/io/WorkbookIO.h"
+#include "sheet/model/SheetError.h"
+#include "sheet/model/Workbook.h"
+#include "sheet/model/Worksheet.h"
+
+
+#include <algorithm>
+#include <filesystem>
+
+namespace merge {
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+bool rowHasValue(const sheet::RowData* row)
+{
+    if (!row)
+        return false;
+    return std::any_of(row->cells.begin(), row->cells.end(), [](const sheet::Cell& c) { return c.hasContent(); });
+}
+
+std::uint64_t cellCount(const sheet::Workbook& book)
+{
+    std::uint64_t cells = 0;
+    for (std::size_t s = 0; s < book.sheetCount(); ++s) {
+        const sheet::Worksheet& ws = book.sheet(s);
+        for (sheet::RowIndex r = 0; r < ws.rowCount(); ++r)
+            cells += ws.row(r)->cells.size();
+    }
+    return cells;
+}
+
+QString reason(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+RunFrame::RunFrame(MergeHost& host, const RunEnvironment& env, std::vector<SourceRow> rows)
+    : m_host(host), m_env(env), m_rows(std::move(rows))
+{
+}
+
+RunFrame::~RunFrame() = default;
+
+bool RunFrame::makeResultFile()
+{
+    const ResultFile::Made made = ResultFile::file1000(m_rows, m_env);
+    if (!made.ok()) {
+        m_host.showMessage(made.error + QStringLiteral("\n合并没有开始。"), {}, platform::MessageBoxes::Icon::Warning);
+        return false;
+    }
+    m_mergeBookPath = made.mergeBookPath;
+    return true;
+}
+
+void RunFrame::wipeClipboard(int times)
+{
+    for (int k = 0; k < times; ++k) {
+        m_host.clearClipboard();
+        if (m_app)
+            m_app->clearCopyBuffer();
+    }
+}
+
+bool RunFrame::startEngine()
+{
+    const auto fail = [this](const QString& text) {
+        m_app.reset();
+        m_result = nullptr;
+        m_host.showMessage(text + QStringLiteral("\n合并没有完成，请返回主界面重试。"), {},
+                           platform::MessageBoxes::Icon::Critical);
+        m_host.returnToMainWindow();
+        return false;
+    };
+    try {
+        m_app = std::make_unique<sheet::Application>();
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("无法启动表格引擎（") + reason(e) + QStringLiteral("）。"));
+    }
+    m_engineStarted = RunStats::now();
+    m_app->setVisible(false);
+    try {
+        m_result = &m_app->Workbooks().Open(fsPath(m_mergeBookPath), false);
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("无法打开合并结果文件：") + m_mergeBookPath + QStringLiteral("（") + reason(e)
+                    + QStringLiteral("）。"));
+    }
+    return true;
+}
+
+void RunFrame::clearResultSheets()
+{
+    long count = 0;
+    skipOnError([&] { count = m_result->worksheets().count(); });
+    for (long j = 1; j <= count; ++j)
+        skipOnError([&] { m_result->worksheets(j).cells().Clear(); });
+}
+
+void RunFrame::setRowCountOnBars()
+{
+    m_host.setProgressMaximum(rowCount());
+}
+
+void RunFrame::showRowProgress(int i)
+{
+    const int n = rowCount();
+    m_host.setProgressValue(i + 1);
+    m_host.setProgressCaption(progressText(i, n));
+    m_host.setPageProgress(n, i + 1);
+    m_host.keepResponsive();
+}
+
+sheet::Workbook* RunFrame::openSource(int i)
+{
+    m_source = nullptr;
+    const double started = RunStats::now();
+    try {
+        m_source = &m_app->Workbooks().Open(fsPath(row(i).path), false);
+        m_stats.sourceCells += cellCount(*m_source);
+    } catch (const std::exception&) {
+        m_source = nullptr;
+    }
+    m_stats.readSeconds += RunStats::now() - started;
+    return m_source;
+}
+
+void RunFrame::setCutCopyMode(bool on)
+{
+    skipOnError([&] { m_app->setCutCopyMode(on); });
+}
+
+void RunFrame::closeSource()
+{
+    if (!m_source)
+        return;
+    skipOnError([&] { m_source->Close(false); });
+    m_source = nullptr;
+}
+
+void RunFrame::reportRow(int i, bool ok)
+{
+    m_host.addReportLine(reportLine(row(i).path, ok));
+    m_host.selectReportLine(i);
+}
+
+QString RunFrame::joinedSheetNames(const sheet::Workbook& book)
+{
+    QString joined = QStringLiteral("//");
+    for (std::size_t j = 0; j < book.sheetCount(); ++j)
+        joined += QString::fromStdString(book.sheet(j).name()) + QStringLiteral("//");
+    return joined;
+}
+
+bool RunFrame::outcomeTest(const sheet::Workbook* book)
+{
+    if (!book)
+        return false;
+    // Every sheet name has at least one character, so this holds exactly when the names were read.
+    return joinedSheetNames(*book).size() > 2 * qsizetype(book->sheetCount());
+}
+
+QString RunFrame::reportLine(const QString& path, bool ok)
+{
+    return path + (ok ? QStringLiteral("--------合并OK") : QStringLiteral("--------不成功，需重新合并"));
+}
+
+QString RunFrame::progressText(int i, int n)
+{
+    return QStringLiteral("进度：（") + QString::number(i + 1) + QLatin1Char('/') + QString::number(n)
+           + QStringLiteral("）");
+}
+
+long RunFrame::gridRows(const QString& path)
+{
+    const bool xlsx = path.contains(QLatin1String(".xlsx")) || path.contains(QLatin1String(".XLSX"));
+    return xlsx ? long(sheet::kXlsxGrid.rows) : long(sheet::kXlsGrid.rows);
+}
+
+long RunFrame::FindLastRow(const sheet::Worksheet& sheet)
+{
+    for (sheet::RowIndex r = sheet.rowCount(); r > 0; --r)
+        if (rowHasValue(sheet.row(r - 1)))
+            return long(r);
+    return 1;
+}
+
+long RunFrame::usedWidth(const sheet::Worksheet& sheet)
+{
+    sheet::CellRect used;
+    if (!sheet.usedRect(used))
+        return 1;
+    return long(used.lastCol) + 1;
+}
+
+long RunFrame::firstFreeRow(const sheet::Worksheet& sheet)
+{
+    sheet::CellRect used;
+    if (!sheet.usedRect(used))
+        return 1;
+    return long(used.lastRow) + 2;
+}
+
+void RunFrame::pasteBlock(sheet::Worksheet& source, const QString& blockRange, sheet::Worksheet& dest,
+                          const QString& destCell, bool valuesOnly)
+{
+    const std::string block = blockRange.toStdString();
+    const std::string anchor = destCell.toStdString();
+    // Each step on its own: a failed copy must not paste what the buffer held before.
+    skipOnError([&] { source.Activate(); });
+    if (!skipOnError([&] { source.Range(block).Copy(); }))
+        return;
+    skipOnError([&] { dest.Activate(); });
+    skipOnError([&] { dest.Range(anchor).Select(); });
+    if (valuesOnly)
+        skipOnError([&] { dest.Range(anchor).PasteSpecial(sheet::xlPasteValuesAndNumberFormats); });
+    else
+        skipOnError([&] { dest.Paste(); });
+}
+
+void RunFrame::emptyRowPass(sheet::Worksheet& sheet)
+{
+    m_host.setProgressCaption(QStringLiteral("分析空行..."));
+    skipOnError([&] { sheet.Activate(); });
+    skipOnError([&] { sheet.cells(1, 1).Select(); });
+    const long m = firstFreeRow(sheet) - 1;
+    m_host.setProgressMaximum(int(std::max(1L, m)));
+    m_host.keepResponsive();
+
+    // Bottom-up as the rows would be deleted one by one; the deletion itself is one pass.
+    std::vector<unsigned> empty;
+    const long step = std::max(1L, m / 100);
+    for (long r = m; r >= 1; --r) {
+        if ((m - r) % step == 0 || r == 1) {
+            m_host.setProgressValue(int(m - r));
+            m_host.keepResponsive();
+        }
+        if (!rowHasValue(sheet.row(sheet::RowIndex(r - 1))))
+            empty.push_back(unsigned(r - 1));
+    }
+    deleteRows(sheet, empty);
+}
+
+void RunFrame::deleteRows(sheet::Worksheet& sheet, const std::vector<unsigned>& rowsBottomUp)
+{
+    if (rowsBottomUp.empty())
+        return;
+    // One pass over the store; formulas that refer to moved rows follow them.
+    skipOnError([&] { sheet.deleteRows(std::vector<sheet::RowIndex>(rowsBottomUp.begin(), rowsBottomUp.end())); });
+}
+
+void RunFrame::showClosingMessage()
+{
+    if (m_app)
+        m_stats.mergeSeconds = RunStats::now() - m_engineStarted - m_stats.readSeconds;
+    m_host.showMessage(QStringLiteral("文件已经合并完毕；点击 确定 打开合并的文件；请注意保存（方法同常规Excel使用）！"),
+                       QStringLiteral("提示"), platform::MessageBoxes::Icon::Information);
+}
+
+bool RunFrame::handOver()
+{
+    if (!m_app || !m_result)
+        return false;
+    m_stats.resultCells = cellCount(*m_result);
+    const double started = RunStats::now();
+    bool written = true;
+    try {
+        sheet::io::writeWorkbook(*m_result, fsPath(m_mergeBookPath));
+    } catch (const std::exception& e) {
+        written = false;
+        m_host.showMessage(QStringLiteral("合并结果无法保存到：") + m_mergeBookPath + QStringLiteral("\n原因：")
+                               + reason(e),
+                           {}, platform::MessageBoxes::Icon::Critical);
+    }
+    m_stats.writeSeconds = RunStats::now() - started;
+    // Nothing of the run stays in memory once the result is on disk.
+    m_source = nullptr;
+    m_result = nullptr;
+    m_app.reset();
+    if (written && !m_host.openResult(m_mergeBookPath))
+        m_host.showMessage(QStringLiteral("没有找到可以打开合并结果的程序，请手动打开：\n") + m_mergeBookPath, {},
+                           platform::MessageBoxes::Icon::Warning);
+    return written;
+}
+
+std::optional<long> RunFrame::parseRowCount(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    long value = 0;
+    for (const QChar ch : t) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+        // Counts past any grid all mean "more rows than there are"; keep them from overflowing.
+        value = std::min(value * 10 + (ch.unicode() - '0'), 1000000000L);
+    }
+    return value;
+}
+
+} // namespace merge

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "merge/MergeHost.h"
+#include "merge/MergeInputs.h"
+#include "merge/RunStats.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sheet {
+class Application;
+class Workbook;
+class Worksheet;
+}
+
+namespace merge {
+
+// What the chain, fuzzy-chain and sum merges share: the result file, the clipboard wipes, the
+// start of a run, the per-row protocol with its report lines, the source-sheet measurements, the
+// block paste, the empty-row pass and the hand-over of the result. One RunFrame serves one run.
+//
+// Inside a run a failing spreadsheet step is skipped and the run goes on (skipOnError); only the
+// steps before the engine runs (result file, engine, result workbook) stop a run, with a message.
+class RunFrame {
+public:
+    RunFrame(MergeHost& host, const RunEnvironment& env, std::vector<SourceRow> rows);
+    ~RunFrame();
+    RunFrame(const RunFrame&) = delete;
+    RunFrame& operator=(const RunFrame&) = delete;
+
+    MergeHost& host() { return m_host; }
+    int rowCount() const { return int(m_rows.size()); }
+    const SourceRow& row(int i) const { return m_rows[std::size_t(i)]; }
+
+    // ---- result file ----
+    // file1000. On failure the user is told why and false comes back; nothing else has changed.
+    bool makeResultFile();
+    const QString& mergeBookPath() const { return m_mergeBookPath; }
+
+    // ---- clipboard ----
+    // Each wipe empties the desktop clipboard and the engine's copy buffer.
+    void wipeClipboard(int times);
+
+    // ---- start of a run ----
+    // Creates the engine, keeps it invisible and opens the result copy. On failure: a message,
+    // then the main window again, and false.
+    bool startEngine();
+    sheet::Application& app() { return *m_app; }
+    sheet::Workbook& resultBook() { return *m_result; }
+    // Every cell of every result sheet cleared, contents and formats.
+    void clearResultSheets();
+
+    // ---- per-row protocol ----
+    void setRowCountOnBars();           // the bars' maximum: the number of rows
+    void showRowProgress(int i);        // bar value i + 1, progressText, page progress
+    // Opens row i's workbook; null when it cannot be opened. It stays open until closeSource().
+    sheet::Workbook* openSource(int i);
+    void setCutCopyMode(bool on);
+    void closeSource();                 // without saving; nothing when no source is open
+    // Adds row i's report line and selects line i (left alone when the list has no line i).
+    void reportRow(int i, bool ok);
+
+    // ---- outcome test ----
+    static QString joinedSheetNames(const sheet::Workbook& book);
+    // True for the OK line: the workbook opened and its sheet names could be read.
+    static bool outcomeTest(const sheet::Workbook* book);
+    static QString reportLine(const QString& path, bool ok);
+    static QString progressText(int i, int n);
+
+    // ---- source-sheet measurements (1-based results) ----
+    // The grid a path names: 1048576 for ".xlsx"/".XLSX" anywhere in it, else 65536.
+    static long gridRows(const QString& path);
+    // The last row holding a value or formula in any column, at least 1. The scan looks at the
+    // sheet's own rows rather than trusting gridRows: a path can name the wrong grid (a folder
+    // called "a.xlsx"), and starting outside the sheet's grid would lose every row but the first.
+    static long FindLastRow(const sheet::Worksheet& sheet);
+    // The last column of the used range, counted from column A; 1 for an empty sheet.
+    static long usedWidth(const sheet::Worksheet& sheet);
+    // The row below everything on the sheet (content or formats); 1 on an empty sheet.
+    static long firstFreeRow(const sheet::Worksheet& sheet);
+
+    // ---- block paste ----
+    // Copies `blockRange` of `source` and pastes it at `destCell` of `dest`: everything, or values
+    // with their number formats when valuesOnly. A failing copy or paste is skipped.
+    void pasteBlock(sheet::Worksheet& source, const QString& blockRange, sheet::Worksheet& dest,
+                    const QString& destCell, bool valuesOnly);
+
+    // ---- empty-row pass ----
+    // Deletes every row of `sheet` without a value or formula, in one pass, with progress.
+    void emptyRowPass(sheet::Worksheet& sheet);
+
+    // ---- end of a run ----
+    void showClosingMessage();
+    // Writes the result to mergeBookPath in the format its extension names and hands it to the
+    // desktop. Either failure is shown to the user. The engine is released afterwards. Returns
+    // whether the result reached its file.
+    bool handOver();
+
+    // "0" to "30" and any other whole number from 0 up; nullopt for anything else.
+    static std::optional<long> parseRowCount(const QString& text);
+
+    // Runs one spreadsheet step; a failure skips it. Returns whether the step completed.
+    template <class Step>
+    static bool skipOnError(Step&& step)
+    {
+        try {
+            step();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    const RunStats& stats() const { return m_stats; }
+
+private:
+    void deleteRows(sheet::Worksheet& sheet, const std::vector<unsigned>& rowsBottomUp);
+
+    MergeHost& m_host;
+    RunEnvironment m_env;
+    std::vector<SourceRow> m_rows;
+    QString m_mergeBookPath;
+    std::unique_ptr<sheet::Application> m_app;
+    sheet::Workbook* m_result = nullptr;
+    sheet::Workbook* m_source = nullptr;
+    RunStats m_stats;
+    double m_engineStarted = 0;  // seconds on the stats clock
+};
+
+} // namespace merge

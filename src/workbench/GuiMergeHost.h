@@ -1,0 +1,51 @@
+#pragma once
+
+#include "merge/MergeHost.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+struct Services;
+}
+
+namespace workbench {
+
+class Form3;
+
+// The merge host on the real windows: the report window, the main window it replaces during a
+// run, the merge page's own progress bars, and the desktop services.
+class GuiMergeHost : public merge::MergeHost {
+public:
+    GuiMergeHost(Form3& report, QWidget* mainWindow, platform::Services& services,
+                 std::vector<QProgressBar*> pageBars = {});
+
+    void clearReport() override;
+    void showReportWindow() override;
+    void returnToMainWindow() override;
+    void setProgressCaption(const QString& text) override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressValue(int value) override;
+    void addReportLine(const QString& line) override;
+    void selectReportLine(int index) override;
+    void setPageProgress(int maximum, int value) override;
+    void showMessage(const QString& text, const QString& title, platform::MessageBoxes::Icon icon) override;
+    void clearClipboard() override;
+    bool openResult(const QString& path) override;
+    // Paints what changed, at most every few milliseconds; user input waits for the run's end.
+    void keepResponsive() override;
+
+private:
+    Form3& m_report;
+    QWidget* m_mainWindow;
+    platform::Services& m_services;
+    std::vector<QPointer<QProgressBar>> m_pageBars;
+    QElapsedTimer m_sincePaint;
+};
+
+} // namespace workbench

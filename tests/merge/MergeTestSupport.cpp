@@ -1,0 +1,101 @@
+#include "MergeTestSupport.h"
+
+#include "sheet/io/WorkbookIO.h"
+#include "sheet/model/Worksheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace mergetest {
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+} // namespace
+
+SheetSpec labelled(const std::string& name, const std::string& tag, int rows)
+{
+    SheetSpec spec{name, {}};
+    for (int r = 1; r <= rows; ++r)
+        spec.rows.push_back({tag + std::to_string(r), std::to_string(r)});
+    return spec;
+}
+
+void writeBook(const QString& path, const std::vector<SheetSpec>& sheets)
+{
+    sheet::SharedTables tables;
+    const auto format = path.endsWith(QLatin1String(".xls")) ? sheet::FileFormat::Xls : sheet::FileFormat::Xlsx;
+    sheet::Workbook book(tables, format);
+    for (const SheetSpec& spec : sheets) {
+        sheet::Worksheet& ws = book.appendSheet(spec.name);
+        for (std::size_t r = 0; r < spec.rows.size(); ++r) {
+            for (std::size_t c = 0; c < spec.rows[r].size(); ++c) {
+                const std::string& text = spec.rows[r][c];
+                if (text.empty())
+                    continue;
+                double number = 0;
+                const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+                if (ec == std::errc() && end == text.data() + text.size())
+                    ws.setNumber(sheet::RowIndex(r), sheet::ColIndex(c), number);
+                else
+                    ws.setString(sheet::RowIndex(r), sheet::ColIndex(c), text);
+            }
+        }
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sheet::io::writeWorkbook(book, fsPath(path));
+}
+
+Sandbox::Sandbox(int templateSheets)
+{
+    paths.workRoot = QDir::toNativeSeparators(m_dir.path() + QStringLiteral("/OSKEL"));
+    paths.programDir = QDir::toNativeSeparators(m_dir.path() + QStringLiteral("/program"));
+    QDir().mkpath(paths.programDir);
+    QDir().mkpath(m_dir.path() + QStringLiteral("/sources"));
+    std::vector<SheetSpec> sheets;
+    for (int s = 1; s <= templateSheets; ++s)
+        sheets.push_back({"Sheet" + std::to_string(s), {}});
+    writeBook(paths.programDir + QStringLiteral("/test.xlsx"), sheets);
+    writeBook(paths.programDir + QStringLiteral("/test00.xls"), sheets);
+}
+
+QString Sandbox::source(const QString& name) const
+{
+    return QDir::toNativeSeparators(m_dir.path() + QStringLiteral("/sources/") + name);
+}
+
+QStringList Sandbox::resultFiles() const
+{
+    return QDir(paths.tempDir()).entryList(QDir::Files, QDir::Name);
+}
+
+std::unique_ptr<ReadBook> readBook(const QString& path)
+{
+    auto read = std::make_unique<ReadBook>();
+    read->book = sheet::io::readWorkbook(fsPath(path), read->tables);
+    return read;
+}
+
+std::vector<std::string> columnTexts(const sheet::Worksheet& ws, sheet::ColIndex col)
+{
+    std::vector<std::string> texts;
+    for (sheet::RowIndex r = 0; r < ws.rowCount(); ++r) {
+        const sheet::Cell* cell = ws.cell(r, col);
+        if (!cell || cell->valueType() == sheet::CellType::Blank) {
+            texts.emplace_back();
+        } else if (cell->valueType() == sheet::CellType::Number) {
+            const double v = cell->v.number;
+            texts.push_back(v == std::floor(v) ? std::to_string((long long)v) : std::to_string(v));
+        } else {
+            texts.push_back(ws.stringOf(*cell));
+        }
+    }
+    return texts;
+}
+
+} // namespace mergetest

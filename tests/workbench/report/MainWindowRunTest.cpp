@@ -1,0 +1,122 @@
+// The fuzzy chain started from the real main window, wired as the program wires it.
+#include "merge/panels/FuzzyChainPanel.h"
+#include "sheet/io/WorkbookIO.h"
+#include "sheet/model/SharedTables.h"
+#include "sheet/model/Workbook.h"
+#include "sheet/model/Worksheet.h"
+#include "support/TestServices.h"
+#include "support/WidgetLookup.h"
+#include "workbench/FilePage.h"
+#include "workbench/Form1.h"
+#include "workbench/Form3.h"
+#include "workbench/MergeLauncher.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testsupport::require;
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+void writeNumbers(const QString& path, int rows)
+{
+    sheet::SharedTables tables;
+    sheet::Workbook book(tables, path.endsWith(".xls") ? sheet::FileFormat::Xls : sheet::FileFormat::Xlsx);
+    sheet::Worksheet& ws = book.appendSheet("Sheet1");
+    for (int r = 0; r < rows; ++r)
+        ws.setNumber(sheet::RowIndex(r), 0, r + 1);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sheet::io::writeWorkbook(book, fsPath(path));
+}
+
+} // namespace
+
+class MainWindowRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<workbench::Form1>(services.services());
+        window->setProcessExit([] {});
+        report = std::make_unique<workbench::Form3>(services.services(), window.get(),
+                                                    [this] { return window->outputFolder(); });
+        launcher = std::make_unique<workbench::MergeLauncher>(services.services(), window.get(), *report);
+        launcher->connectToMainWindow();
+        window->show();
+        const QString program = services.services().paths.programDir;
+        writeNumbers(program + "/test.xlsx", 0);
+        writeNumbers(program + "/test00.xls", 0);
+    }
+
+    void TearDown() override
+    {
+        launcher.reset();
+        report.reset();
+        window.reset();
+    }
+
+    QString addSource(const QString& name, int rows)
+    {
+        const QString path = QDir::toNativeSeparators(services.root() + "/sources/" + name);
+        writeNumbers(path, rows);
+        auto* item = new QListWidgetItem(path, require<QListWidget>(window.get(), "List1"));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        return path;
+    }
+
+    testsupport::TestServices services;
+    std::unique_ptr<workbench::Form1> window;
+    std::unique_ptr<workbench::Form3> report;
+    std::unique_ptr<workbench::MergeLauncher> launcher;
+};
+
+TEST_F(MainWindowRun, MenuShowsTheReportWindowOverTheMainOne)
+{
+    window->view_Click();
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(report->List1()->count(), 0);
+}
+
+TEST_F(MainWindowRun, StartButtonMergesTheListedFiles)
+{
+    const QString a = addSource("a.xlsx", 4);
+    const QString b = addSource("b.xlsx", 4);
+    window->fuzzyChainPanel()->Combo4()->setCurrentText("1");
+    window->fuzzyChainPanel()->Combo5()->setCurrentText("1");
+    QTest::mouseClick(window->fuzzyChainPanel()->Command8(), Qt::LeftButton);
+
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(report->isVisible());
+    ASSERT_EQ(report->List1()->count(), 2);
+    EXPECT_EQ(report->List1()->item(0)->text(), a + "--------合并OK");
+    EXPECT_EQ(report->List1()->item(1)->text(), b + "--------合并OK");
+    EXPECT_EQ(report->Ft()->title(), "进度：（2/2）");
+    ASSERT_EQ(services.desktop.opened.size(), 1);
+
+    sheet::SharedTables tables;
+    const auto result = sheet::io::readWorkbook(fsPath(services.desktop.opened[0]), tables);
+    const sheet::Worksheet& ws = result->sheet(0);
+    EXPECT_EQ(ws.name(), "合并表");
+    std::vector<double> values;
+    for (sheet::RowIndex r = 0; r < ws.rowCount(); ++r)
+        values.push_back(ws.cell(r, 0) ? ws.cell(r, 0)->v.number : -1);
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 2, 3, 4}));
+
+    // "查看文件" goes back and opens the output folder.
+    QTest::mouseClick(require<QPushButton>(report.get(), "Command1"), Qt::LeftButton);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_EQ(services.desktop.opened.last(), window->outputFolder());
+}

@@ -1,0 +1,129 @@
+// merge-run: runs one merge without windows.
+//
+//   merge-run --mode fuzzy [--positions 1,3] [--header N] [--footer N] [--values-only]
+//             [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...
+//
+// Each FILE is a row of the source list, in order, ticked unless its 0-based index is given to
+// --untick. --positions chooses the part mode with the given sheet numbers (1 to 31); without it
+// every sheet is merged. DIR stands for the work root (the result goes to DIR/TEMP). Prints the
+// report lines, then "result: PATH"; messages go to standard error. --stats adds the time spent
+// reading, merging and writing on standard error.
+#include "ConsoleHost.h"
+
+#include "merge/FuzzyChainMerge.h"
+#include "platform/SystemClock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+int usage(const char* problem)
+{
+    std::fprintf(stderr,
+                 "merge-run: %s\n"
+                 "usage: merge-run --mode fuzzy [--positions 1,3] [--header N] [--footer N] [--values-only]\n"
+                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n",
+                 problem);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+
+    QString mode, work;
+    QStringList files;
+    std::set<int> unticked;
+    merge::MergeOptions options;
+    merge::FuzzyChainOptions page;
+    bool stats = false;
+
+    for (int a = 0; a < args.size(); ++a) {
+        const QString& arg = args[a];
+        const auto value = [&](QString& out) {
+            if (a + 1 >= args.size())
+                return false;
+            out = args[++a];
+            return true;
+        };
+        QString text;
+        if (arg == QLatin1String("--mode")) {
+            if (!value(mode))
+                return usage("--mode needs a value");
+        } else if (arg == QLatin1String("--work")) {
+            if (!value(work))
+                return usage("--work needs a folder");
+        } else if (arg == QLatin1String("--header")) {
+            if (!value(page.headerText))
+                return usage("--header needs a count");
+        } else if (arg == QLatin1String("--footer")) {
+            if (!value(page.footerText))
+                return usage("--footer needs a count");
+        } else if (arg == QLatin1String("--positions")) {
+            if (!value(text))
+                return usage("--positions needs sheet numbers");
+            page.allSheets = false;
+            for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const int n = part.trimmed().toInt(&ok);
+                if (!ok || n < 1 || n > merge::FuzzyChainOptions::kPositions)
+                    return usage("--positions takes sheet numbers from 1 to 31");
+                page.positions[std::size_t(n - 1)] = true;
+            }
+        } else if (arg == QLatin1String("--untick")) {
+            bool ok = false;
+            if (!value(text) || (text.toInt(&ok), !ok) || text.toInt() < 0)
+                return usage("--untick needs a row index from 0");
+            unticked.insert(text.toInt());
+        } else if (arg == QLatin1String("--values-only")) {
+            options.valuesOnly = true;
+        } else if (arg == QLatin1String("--remove-empty-rows")) {
+            options.removeEmptyRows = true;
+        } else if (arg == QLatin1String("--stats")) {
+            stats = true;
+        } else if (arg == QLatin1String("--")) {
+            files += args.mid(a + 1);
+            break;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage(("unknown option " + arg.toStdString()).c_str());
+        } else {
+            files << arg;
+        }
+    }
+    if (mode != QLatin1String("fuzzy"))
+        return usage("--mode must be one of: fuzzy");
+    if (work.isEmpty())
+        return usage("--work is required");
+
+    std::vector<merge::SourceRow> rows;
+    for (int i = 0; i < files.size(); ++i)
+        rows.push_back({files[i], !unticked.count(i)});
+
+    platform::SystemClock clock;
+    merge::RunEnvironment env;
+    env.paths.workRoot = QDir::toNativeSeparators(QDir(work).absolutePath());
+    env.paths.programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    env.clock = &clock;
+
+    ConsoleHost host;
+    const auto outcome = merge::FuzzyChainMerge(host, env).run(rows, options, page);
+    if (stats) {
+        const merge::RunStats& s = outcome.stats;
+        std::fprintf(stderr,
+                     "stats: read %.3f s, merge %.3f s, write %.3f s, source cells %llu, result cells %llu\n",
+                     s.readSeconds, s.mergeSeconds, s.writeSeconds, (unsigned long long)s.sourceCells,
+                     (unsigned long long)s.resultCells);
+    }
+    if (!outcome.written)
+        return 1;
+    std::fprintf(stdout, "result: %s\n", outcome.mergeBookPath.toUtf8().constData());
+    return 0;
+}
