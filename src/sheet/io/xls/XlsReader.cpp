@@ -1,0 +1,237 @@
+#include "sheet/io/xls/XlsReader.h"
+
+#include "sheet/io/cfb/CompoundFileReader.h"
+#include "sheet/io/cfb/LittleEndian.h"
+#include "sheet/io/xls/BiffIds.h"
+#include "sheet/io/xls/BiffRecordReader.h"
+#include "sheet/io/xls/XlsSheetReader.h"
+#include "sheet/model/SheetError.h"
+
+namespace sheet::io::xls {
+
+namespace {
+
+// Names that built-in NAME records carry as a one-character code.
+const char* builtinName(std::uint8_t code)
+{
+    static const char* const kNames[] = {
+        "Consolidate_Area", "Auto_Open", "Auto_Close", "Extract", "Database", "Criteria", "Print_Area",
+        "Print_Titles", "Recorder", "Data_Form", "Auto_Activate", "Auto_Deactivate", "Sheet_Title", "_FilterDatabase",
+    };
+    return code < std::size(kNames) ? kNames[code] : "_BuiltIn";
+}
+
+void checkGlobalsBof(BiffRecordReader& r)
+{
+    if (!r.next())
+        throw SheetError(ErrorKind::Damaged, "empty Workbook stream");
+    const std::uint16_t id = r.id();
+    if (id == 0x0009 || id == 0x0209 || id == 0x0409)
+        throw SheetError(ErrorKind::Unsupported, "Excel 2-4 workbook (BIFF2-4)");
+    if (id != rec::Bof)
+        throw SheetError(ErrorKind::Damaged, "Workbook stream does not start with BOF");
+    r.need(4);
+    const std::uint16_t version = le::get16(r.data());
+    const std::uint16_t type = le::get16(r.data() + 2);
+    if (version != 0x0600)
+        throw SheetError(ErrorKind::Unsupported, "Excel 5/95 workbook (BIFF5/7)");
+    if (type != rec::kBofGlobals)
+        throw SheetError(ErrorKind::Unsupported, "Workbook stream without workbook globals");
+}
+
+struct Globals {
+    struct Sheet {
+        std::string name;
+        std::uint32_t offset = 0;
+        std::uint8_t visibility = 0;
+        std::uint8_t type = 0;
+    };
+    std::vector<Sheet> sheets;
+    std::uint16_t activeTab = 0;
+};
+
+// Reads the globals substream. Without a context only the sheet list is collected.
+Globals readGlobals(BiffRecordReader& r, XlsBookContext* book)
+{
+    Globals g;
+    checkGlobalsBof(r);
+    for (;;) {
+        if (!r.next())
+            throw SheetError(ErrorKind::Damaged, "workbook globals end without EOF");
+        const std::uint16_t id = r.id();
+        if (id == rec::Eof)
+            return g;
+        if (id == rec::FilePass)
+            throw SheetError(ErrorKind::Encrypted, "the workbook is password protected");
+        if (id == rec::BoundSheet) {
+            RecordCursor c(r.span());
+            Globals::Sheet s;
+            s.offset = c.u32();
+            s.visibility = c.u8() & 0x03;
+            s.type = c.u8();
+            s.name = c.string8();
+            g.sheets.push_back(std::move(s));
+            if (book)
+                book->links.sheetNames.push_back(g.sheets.back().name);
+            continue;
+        }
+        if (id == rec::Window1) {
+            if (r.size() >= 12)
+                g.activeTab = le::get16(r.data() + 10);
+            continue;
+        }
+        if (!book)
+            continue;
+        switch (id) {
+        case rec::CodePage:
+            if (r.size() >= 2)
+                book->codePage = le::get16(r.data());
+            break;
+        case rec::Date1904:
+            book->date1904 = r.size() >= 2 && le::get16(r.data()) == 1;
+            break;
+        case rec::Font: book->styles.addFont(r); break;
+        case rec::Format: book->styles.addFormat(r); break;
+        case rec::Xf: book->styles.addXf(r); break;
+        case rec::Palette: book->styles.setPalette(r); break;
+        case rec::SupBook: {
+            r.need(4);
+            const std::uint16_t marker = le::get16(r.data() + 2);
+            FormulaLinks::Book b;
+            b.kind = marker == 0x0401 ? FormulaLinks::BookKind::Self
+                   : marker == 0x3A01 ? FormulaLinks::BookKind::AddIn
+                                      : FormulaLinks::BookKind::External;
+            book->links.books.push_back(std::move(b));
+            break;
+        }
+        case rec::ExternName: {
+            if (book->links.books.empty())
+                break;
+            RecordCursor c(r.withContinues());
+            c.skip(6);
+            book->links.books.back().externNames.push_back(c.string8());
+            break;
+        }
+        case rec::ExternSheet: {
+            RecordCursor c(r.withContinues());
+            const std::size_t count = c.u16();
+            if (count * 6 > c.remaining())
+                r.fail("EXTERNSHEET lists more entries than it holds");
+            for (std::size_t i = 0; i < count; ++i) {
+                FormulaLinks::Xti x;
+                x.book = c.u16();
+                x.firstSheet = std::int16_t(c.u16());
+                x.lastSheet = std::int16_t(c.u16());
+                book->links.xti.push_back(x);
+            }
+            break;
+        }
+        case rec::Name: {
+            RecordCursor c(r.withContinues());
+            const std::uint16_t flags = c.u16();
+            c.u8();
+            const std::size_t length = c.u8();
+            c.skip(2 + 2 + 2 + 4);
+            FormulaLinks::Name n;
+            n.isFunction = flags & 0x0002;
+            const bool wide = c.u8() & 0x01;
+            if (flags & 0x0020) {
+                const std::string code = c.chars(length, wide);
+                n.text = builtinName(code.empty() ? 0xFF : std::uint8_t(code[0]));
+            } else {
+                n.text = c.chars(length, wide);
+            }
+            book->links.names.push_back(std::move(n));
+            break;
+        }
+        case rec::Sst: {
+            RecordCursor c(r.withContinues());
+            c.u32();
+            const std::uint32_t unique = c.u32();
+            // The count is only a claim: reserve no more than the bytes can hold.
+            book->sst.reserve(std::min<std::size_t>(unique, c.remaining() / 3));
+            for (std::uint32_t i = 0; i < unique && !c.atEnd(); ++i)
+                book->sst.push_back(book->tables.strings.intern(c.richString()));
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+// A sheet listed as a worksheet whose own BOF says chart or macro sheet.
+bool substreamIsNotWorksheet(const std::vector<std::uint8_t>& stream, std::uint32_t offset)
+{
+    if (std::size_t(offset) + 8 > stream.size() || le::get16(stream.data() + offset) != rec::Bof)
+        return false;
+    const std::uint16_t type = le::get16(stream.data() + offset + 6);
+    return type == rec::kBofChart || type == rec::kBofMacro;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> XlsReader::workbookStream(const std::filesystem::path& path)
+{
+    try {
+        const auto file = cfb::CompoundFileReader::open(path);
+        if (file.hasStream("Workbook"))
+            return file.readStream("Workbook");
+        if (file.hasStream("Book"))
+            throw SheetError(ErrorKind::Unsupported, "Excel 5/95 workbook (BIFF5/7)", path.string());
+        if (file.hasStream("EncryptionInfo"))
+            throw SheetError(ErrorKind::Encrypted, "encrypted workbook", path.string());
+        throw SheetError(ErrorKind::NotAWorkbook, "compound file without a workbook stream", path.string());
+    } catch (const SheetError& e) {
+        if (!e.where().empty())
+            throw;
+        throw SheetError(e.kind(), e.what(), path.string());
+    }
+}
+
+std::vector<std::string> XlsReader::worksheetNames()
+{
+    BiffRecordReader r(m_stream.data(), m_stream.size());
+    const Globals g = readGlobals(r, nullptr);
+    std::vector<std::string> names;
+    for (const auto& s : g.sheets)
+        if (s.type == 0 && !substreamIsNotWorksheet(m_stream, s.offset))
+            names.push_back(s.name);
+    return names;
+}
+
+std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::filesystem::path& path)
+{
+    XlsBookContext book(tables);
+    BiffRecordReader r(m_stream.data(), m_stream.size());
+    const Globals g = readGlobals(r, &book);
+
+    auto result = std::make_unique<Workbook>(tables, FileFormat::Xls, path);
+    for (std::size_t i = 0; i < g.sheets.size(); ++i) {
+        const auto& s = g.sheets[i];
+        if (s.type != 0)
+            continue;
+        if (s.offset + std::size_t(8) > m_stream.size())
+            throw SheetError(ErrorKind::Damaged, "sheet " + s.name + " starts outside the stream",
+                             "offset " + std::to_string(s.offset));
+        // The BOUNDSHEET offset must point at the sheet's BOF.
+        if (le::get16(m_stream.data() + s.offset) != rec::Bof)
+            throw SheetError(ErrorKind::Damaged, "sheet " + s.name + " does not start with BOF",
+                             "offset " + std::to_string(s.offset));
+        if (substreamIsNotWorksheet(m_stream, s.offset))
+            continue;
+        Worksheet& ws = result->appendSheet(s.name);
+        ws.visibility = s.visibility == 1 ? SheetVisibility::Hidden
+                      : s.visibility == 2 ? SheetVisibility::VeryHidden
+                                          : SheetVisibility::Visible;
+        if (i == g.activeTab)
+            result->activeSheet = result->sheetCount() - 1;
+        BiffRecordReader sheetReader(m_stream.data(), m_stream.size());
+        sheetReader.seek(s.offset);
+        XlsSheetReader(book, ws).read(sheetReader);
+    }
+    if (result->sheetCount() == 0)
+        throw SheetError(ErrorKind::Damaged, "the workbook has no worksheet", path.string());
+    return result;
+}
+
+} // namespace sheet::io::xls
