@@ -1,0 +1,210 @@
+// Reads and writes a generated workbook of 100,000 rows x 10 columns (numbers, short Chinese and
+// Latin texts, a formula column with cached results, a date column) and reports cells per second
+// and memory: "peak B/cell" is the growth of the resident set's high-water mark during the run,
+// "model B/cell" the heap the loaded workbook keeps.
+//
+// The timed reads reuse memory that earlier reads freed, as reading one source after another in a
+// merge does; "cold cells/s" is the first read of the process, into fresh pages.
+//
+// The file read is laid out as spreadsheet programs save it, texts in the shared string table; it
+// is written with libxlsxwriter's default mode. Our own writer streams rows and stores texts
+// inline, which BM_ReadOwnXlsx reads.
+#include "sheet/io/csv/CsvIO.h"
+#include "sheet/io/xlsx/XlsxIO.h"
+#include "sheet/model/SharedTables.h"
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace sheet;
+
+namespace {
+
+constexpr RowIndex kRows = 100'000;
+constexpr ColIndex kCols = 10;
+constexpr double kCells = double(kRows) * kCols;
+
+const char* const kProducts[] = {"苹果", "香蕉", "橙子", "葡萄", "西瓜", "草莓", "芒果", "菠萝"};
+
+std::unique_ptr<Workbook> generate(SharedTables& t)
+{
+    Style date;
+    date.numFmt = t.styles.internNumFmt("yyyy-mm-dd");
+    const std::uint32_t dateStyle = t.styles.intern(date);
+    auto book = std::make_unique<Workbook>(t, FileFormat::Xlsx);
+    Worksheet& ws = book->appendSheet("数据");
+    Cell cached;
+    cached.type = CellType::Number;
+    for (RowIndex r = 0; r < kRows; ++r) {
+        const std::string row = std::to_string(r + 1);
+        ws.setNumber(r, 0, r + 1);
+        ws.setString(r, 1, kProducts[r % 8]);
+        ws.setString(r, 2, "item-" + std::to_string(r % 1000));
+        ws.setNumber(r, 3, (r % 977) * 1.25);
+        cached.v.number = (r + 1) + (r % 977) * 1.25;
+        ws.setFormula(r, 4, "A" + row + "+D" + row, cached);
+        ws.setNumber(r, 5, 45000 + r % 365, dateStyle);
+        ws.setNumber(r, 6, r * 0.001);
+        ws.setString(r, 7, std::string("客户") + std::to_string(r % 2000));
+        ws.setNumber(r, 8, -double(r));
+        ws.setString(r, 9, "ORD" + row);
+    }
+    return book;
+}
+
+// The same cells as generate(), with shared strings.
+void writeSharedStringFile(const std::filesystem::path& path)
+{
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "数据");
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (RowIndex r = 0; r < kRows; ++r) {
+        const std::string row = std::to_string(r + 1);
+        worksheet_write_number(ws, r, 0, r + 1, nullptr);
+        worksheet_write_string(ws, r, 1, kProducts[r % 8], nullptr);
+        worksheet_write_string(ws, r, 2, ("item-" + std::to_string(r % 1000)).c_str(), nullptr);
+        worksheet_write_number(ws, r, 3, (r % 977) * 1.25, nullptr);
+        worksheet_write_formula_num(ws, r, 4, ("A" + row + "+D" + row).c_str(), nullptr, (r + 1) + (r % 977) * 1.25);
+        worksheet_write_number(ws, r, 5, 45000 + r % 365, date);
+        worksheet_write_number(ws, r, 6, r * 0.001, nullptr);
+        worksheet_write_string(ws, r, 7, (std::string("客户") + std::to_string(r % 2000)).c_str(), nullptr);
+        worksheet_write_number(ws, r, 8, -double(r), nullptr);
+        worksheet_write_string(ws, r, 9, ("ORD" + row).c_str(), nullptr);
+    }
+    workbook_close(wb);
+}
+
+std::filesystem::path benchFile(const char* name)
+{
+    return std::filesystem::temp_directory_path() / name;
+}
+
+long statusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return 0;
+}
+
+// Starts a fresh high-water mark of the resident set (Linux 4.0 and later).
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct MemoryProbe {
+    long baseKb;
+    std::size_t baseHeap;
+    MemoryProbe()
+    {
+        malloc_trim(0);
+        resetPeak();
+        baseKb = statusKb("VmRSS:");
+        baseHeap = mallinfo2().uordblks;
+    }
+    double peakBytes() const { return double(statusKb("VmHWM:") - baseKb) * 1024; }
+    double heapBytes() const { return double(mallinfo2().uordblks - baseHeap); }
+};
+
+void BM_WriteXlsx(benchmark::State& state)
+{
+    SharedTables tables;
+    const auto book = generate(tables);
+    const auto path = benchFile("sheet_io_bench_write.xlsx");
+    double peak = 0;
+    {
+        MemoryProbe probe;
+        io::xlsx::writeXlsx(*book, path);
+        peak = probe.peakBytes();
+    }
+    for (auto _ : state)
+        io::xlsx::writeXlsx(*book, path);
+    std::filesystem::remove(path);
+    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak B/cell"] = peak / kCells;
+}
+
+void readXlsx(benchmark::State& state, const std::filesystem::path& path)
+{
+    // Memory is measured on a first, untimed read that starts from a trimmed heap. The timed
+    // reads reuse the memory earlier ones freed, as reading one source after another in a merge
+    // does.
+    double peak = 0, model = 0, coldSeconds = 0;
+    {
+        MemoryProbe probe;
+        const auto start = std::chrono::steady_clock::now();
+        SharedTables tables;
+        auto book = io::xlsx::readXlsx(path, tables);
+        coldSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = probe.peakBytes();
+        model = probe.heapBytes();
+    }
+    for (auto _ : state) {
+        auto tables = std::make_unique<SharedTables>();
+        auto book = io::xlsx::readXlsx(path, *tables);
+        state.PauseTiming();  // freeing the workbook is not part of reading it
+        book.reset();
+        tables.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cold cells/s"] = kCells / coldSeconds;  // the first read, into fresh memory
+    state.counters["peak B/cell"] = peak / kCells;
+    state.counters["model B/cell"] = model / kCells;
+}
+
+void BM_ReadXlsx(benchmark::State& state)
+{
+    const auto path = benchFile("sheet_io_bench_read.xlsx");
+    writeSharedStringFile(path);
+    readXlsx(state, path);
+}
+
+void BM_ReadOwnXlsx(benchmark::State& state)
+{
+    const auto path = benchFile("sheet_io_bench_read_own.xlsx");
+    {
+        SharedTables tables;
+        io::xlsx::writeXlsx(*generate(tables), path);
+    }
+    readXlsx(state, path);
+}
+
+void BM_ReadCsv(benchmark::State& state)
+{
+    const auto path = benchFile("sheet_io_bench_read.csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (RowIndex r = 0; r < kRows; ++r)
+            out << r + 1 << ",苹果,item-" << r % 1000 << ',' << (r % 977) * 1.25 << ",\"a,b\"," << 45000 + r % 365 << ','
+                << r * 0.001 << ",客户" << r % 2000 << ',' << -double(r) << ",ORD" << r + 1 << "\r\n";
+    }
+    for (auto _ : state) {
+        SharedTables tables;
+        auto book = io::csv::readCsv(path, tables);
+        benchmark::DoNotOptimize(book);
+    }
+    std::filesystem::remove(path);
+    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadOwnXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,72 @@
+#include "sheet/io/xlsx/XlsxReader.h"
+
+#include "sheet/io/xlsx/SharedStringsReader.h"
+#include "sheet/io/xlsx/SheetReader.h"
+#include "sheet/io/xlsx/StylesReader.h"
+#include "sheet/io/xlsx/ThemeReader.h"
+#include "sheet/model/SheetError.h"
+
+namespace sheet::io::xlsx {
+
+XlsxReader::XlsxReader(const std::filesystem::path& path, SharedTables& tables)
+    : m_path(path), m_tables(tables), m_package(path)
+{
+}
+
+std::vector<std::uint32_t> XlsxReader::readSharedStrings()
+{
+    std::vector<std::uint32_t> ids;
+    const std::string part = m_package.workbookPartOfType("sharedStrings");
+    if (part.empty())
+        return ids;
+    if (!m_package.archive().contains(part))
+        throw SheetError(ErrorKind::Damaged, "the shared strings part is missing", part);
+    SharedStringsReader reader(m_tables.strings, ids);
+    parseXmlMember(m_package.archive(), part, reader);
+    return ids;
+}
+
+std::unique_ptr<Workbook> XlsxReader::read()
+{
+    const std::vector<XlsxPackage::Sheet> sheets = m_package.worksheets();
+
+    // The theme only colours formats; a package without one keeps the default colours.
+    ThemeColors theme = defaultThemeColors();
+    const std::string themePart = m_package.workbookPartOfType("theme");
+    if (!themePart.empty() && m_package.archive().contains(themePart)) {
+        ThemeReader reader(theme);
+        parseXmlMember(m_package.archive(), themePart, reader);
+    }
+
+    const std::vector<std::uint32_t> sharedStrings = readSharedStrings();
+
+    XlsxStyles styles;
+    const std::string stylesPart = m_package.workbookPartOfType("styles");
+    if (!stylesPart.empty()) {
+        if (!m_package.archive().contains(stylesPart))
+            throw SheetError(ErrorKind::Damaged, "the styles part is missing", stylesPart);
+        StylesReader reader(m_tables.styles, theme);
+        parseXmlMember(m_package.archive(), stylesPart, reader);
+        styles = reader.finish();
+    }
+
+    auto book = std::make_unique<Workbook>(m_tables, FileFormat::Xlsx, m_path);
+    const SheetContext context{sharedStrings, styles, m_package.workbook().date1904};
+    const std::size_t activeTab = m_package.workbook().activeTab;
+    bool activeFound = false;
+    for (const XlsxPackage::Sheet& entry : sheets) {
+        Worksheet& ws = book->appendSheet(entry.name);
+        ws.visibility = entry.visibility;
+        SheetReader reader(ws, context, m_package.archive().declaredSize(entry.part));
+        parseXmlMember(m_package.archive(), entry.part, reader);
+        reader.finish();
+        // A chart sheet that was active hands the part to the next worksheet.
+        if (!activeFound && entry.tabIndex >= activeTab) {
+            book->activeSheet = book->sheetCount() - 1;
+            activeFound = true;
+        }
+    }
+    return book;
+}
+
+} // namespace sheet::io::xlsx

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sheet/io/xlsx/XlsxPackage.h"
+#include "sheet/model/SharedTables.h"
+#include "sheet/model/Workbook.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sheet::io::xlsx {
+
+// Loads a whole package: theme colours, shared strings and styles first, then each worksheet in
+// tab order. Texts and formats go into the application's shared tables.
+class XlsxReader {
+public:
+    XlsxReader(const std::filesystem::path& path, SharedTables& tables);
+
+    std::unique_ptr<Workbook> read();
+
+private:
+    std::vector<std::uint32_t> readSharedStrings();
+
+    std::filesystem::path m_path;
+    SharedTables& m_tables;
+    XlsxPackage m_package;
+};
+
+} // namespace sheet::io::xlsx
