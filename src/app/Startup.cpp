@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "workbench/Form1.h"
+#include "workbench/Form3.h"
+#include "workbench/MergeLauncher.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -43,6 +45,11 @@ void configureApplication(QApplication& application)
 std::unique_ptr<workbench::Form1> createMainWindow(platform::Services& services)
 {
     auto window = std::make_unique<workbench::Form1>(services);
+    // The report window and the merges live as long as the main window.
+    workbench::Form1* form1 = window.get();
+    auto* form3 = new workbench::Form3(services, form1, [form1] { return form1->outputFolder(); }, form1);
+    auto* launcher = new workbench::MergeLauncher(services, form1, *form3, form1);
+    launcher->connectToMainWindow();
     window->show();
     return window;
 }
