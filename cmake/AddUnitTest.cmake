@@ -17,7 +17,8 @@ function(add_unit_test)
     "QTWEBENGINE_DISABLE_SANDBOX=1"
     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
     "MERGER_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    "MERGER_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    "MERGER_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    "HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME}")
   set(labels ${T_LABELS})
   if(T_GUI)
     list(APPEND labels gui)

@@ -1,4 +1,5 @@
-// The fuzzy chain started from the real main window, wired as the program wires it.
+// The fuzzy chain started from the real main window, wired by the program's own start-up code.
+#include "app/Startup.h"
 #include "merge/panels/FuzzyChainPanel.h"
 #include "sheet/io/WorkbookIO.h"
 #include "sheet/model/SharedTables.h"
@@ -46,24 +47,16 @@ class MainWindowRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<workbench::Form1>(services.services());
+        window = app::createMainWindow(services.services());
         window->setProcessExit([] {});
-        report = std::make_unique<workbench::Form3>(services.services(), window.get(),
-                                                    [this] { return window->outputFolder(); });
-        launcher = std::make_unique<workbench::MergeLauncher>(services.services(), window.get(), *report);
-        launcher->connectToMainWindow();
-        window->show();
+        report = window->findChild<workbench::Form3*>();
+        ASSERT_NE(report, nullptr);
         const QString program = services.services().paths.programDir;
         writeNumbers(program + "/test.xlsx", 0);
         writeNumbers(program + "/test00.xls", 0);
     }
 
-    void TearDown() override
-    {
-        launcher.reset();
-        report.reset();
-        window.reset();
-    }
+    void TearDown() override { window.reset(); }
 
     QString addSource(const QString& name, int rows)
     {
@@ -77,8 +70,7 @@ protected:
 
     testsupport::TestServices services;
     std::unique_ptr<workbench::Form1> window;
-    std::unique_ptr<workbench::Form3> report;
-    std::unique_ptr<workbench::MergeLauncher> launcher;
+    workbench::Form3* report = nullptr;
 };
 
 TEST_F(MainWindowRun, MenuShowsTheReportWindowOverTheMainOne)
@@ -115,7 +107,7 @@ TEST_F(MainWindowRun, StartButtonMergesTheListedFiles)
     EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 2, 3, 4}));
 
     // "查看文件" goes back and opens the output folder.
-    QTest::mouseClick(require<QPushButton>(report.get(), "Command1"), Qt::LeftButton);
+    QTest::mouseClick(require<QPushButton>(report, "Command1"), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(report->isVisible());
     EXPECT_EQ(services.desktop.opened.last(), window->outputFolder());
