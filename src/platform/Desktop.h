@@ -10,7 +10,7 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
     // `target` is a local path or a URL (http:, https:, tencent:, file:). Returns whether the
-    // desktop accepted it; callers that the specification says ignore the result may.
+    // desktop accepted it; callers that need not react to a refusal may ignore it.
     virtual bool open(const QString& target) = 0;
 };
 

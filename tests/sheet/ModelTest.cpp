@@ -105,3 +105,23 @@ TEST(Worksheet, KeptUsedRangeMatchesAFreshOne)
         }
     }
 }
+
+TEST(StringPool, EqualTextsShareOneIdThroughGrowth)
+{
+    StringPool pool;
+    EXPECT_EQ(pool.intern(""), 0u);
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 5000; ++i)
+        ids.push_back(pool.intern("text " + std::to_string(i)));
+    // Texts that differ only after a NUL, or in case, are different texts.
+    const std::uint32_t withNul = pool.intern(std::string_view("a\0b", 3));
+    EXPECT_NE(withNul, pool.intern(std::string_view("a\0c", 3)));
+    EXPECT_NE(pool.intern("Text 1"), ids[1]);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text = "text " + std::to_string(i);
+        ASSERT_EQ(pool.intern(text), ids[std::size_t(i)]);
+        ASSERT_EQ(pool.text(ids[std::size_t(i)]), text);
+    }
+    EXPECT_EQ(pool.text(withNul), std::string_view("a\0b", 3));
+    EXPECT_EQ(pool.size(), 5000u + 4);
+}

@@ -33,11 +33,23 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
         ? std::min<RowIndex>(rect.rowCount(), sheet.rowCount() - rect.firstRow)
         : 0;
     m_rowStart.reserve(std::size_t(rowsHeld) + 1);
+    // Each row's cells within the block, found once: counting them first lets the store be
+    // allocated once instead of growing cell by cell.
+    std::vector<std::pair<const Cell*, const Cell*>> spans;
+    spans.reserve(rowsHeld);
+    std::size_t total = 0;
     for (RowIndex i = 0; i < rowsHeld; ++i) {
         const auto& cells = sheet.row(rect.firstRow + i)->cells;
-        auto it = std::lower_bound(cells.begin(), cells.end(), rect.firstCol,
-                                   [](const Cell& c, ColIndex col) { return c.col < col; });
-        for (; it != cells.end() && it->col <= rect.lastCol; ++it) {
+        const Cell* first = std::lower_bound(cells.data(), cells.data() + cells.size(), rect.firstCol,
+                                             [](const Cell& c, ColIndex col) { return c.col < col; });
+        const Cell* last = std::upper_bound(first, cells.data() + cells.size(), rect.lastCol,
+                                            [](ColIndex col, const Cell& c) { return col < c.col; });
+        spans.emplace_back(first, last);
+        total += std::size_t(last - first);
+    }
+    m_cells.reserve(total);
+    for (const auto& [first, last] : spans) {
+        for (const Cell* it = first; it != last; ++it) {
             Cell c = *it;
             c.col -= rect.firstCol;
             if (c.type == CellType::Formula) {

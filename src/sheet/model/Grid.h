@@ -33,4 +33,18 @@ struct CellRect {
     friend bool operator==(const CellRect&, const CellRect&) = default;
 };
 
+// Widens `box` to take in (r, c); the first cell taken in (`any` false) starts the box.
+inline void includeCell(CellRect& box, bool& any, RowIndex r, ColIndex c)
+{
+    if (!any) {
+        box = {r, c, r, c};
+        any = true;
+        return;
+    }
+    if (r < box.firstRow) box.firstRow = r;
+    if (r > box.lastRow) box.lastRow = r;
+    if (c < box.firstCol) box.firstCol = c;
+    if (c > box.lastCol) box.lastCol = c;
+}
+
 } // namespace sheet

@@ -21,19 +21,6 @@ auto firstAtOrAfter(const std::vector<Cell>& cells, ColIndex c)
     return std::lower_bound(cells.begin(), cells.end(), c, [](const Cell& a, ColIndex col) { return a.col < col; });
 }
 
-void include(CellRect& box, bool& any, RowIndex r, ColIndex c)
-{
-    if (!any) {
-        box = {r, c, r, c};
-        any = true;
-        return;
-    }
-    box.firstRow = std::min(box.firstRow, r);
-    box.lastRow = std::max(box.lastRow, r);
-    box.firstCol = std::min(box.firstCol, c);
-    box.lastCol = std::max(box.lastCol, c);
-}
-
 bool hasDigit(const std::string& s) { return s.find_first_of("0123456789") != std::string::npos; }
 
 } // namespace
@@ -365,8 +352,8 @@ void Worksheet::widenUsed(const CellRect& added) const
         forgetUsed();
         return;
     }
-    include(m_used, m_usedAny, added.firstRow, added.firstCol);
-    include(m_used, m_usedAny, added.lastRow, added.lastCol);
+    includeCell(m_used, m_usedAny, added.firstRow, added.firstCol);
+    includeCell(m_used, m_usedAny, added.lastRow, added.lastCol);
 }
 
 void Worksheet::computeUsed() const
@@ -376,7 +363,7 @@ void Worksheet::computeUsed() const
     for (RowIndex r = 0; r < m_rows.size(); ++r)
         for (const Cell& c : m_rows[r].cells)
             if (c.hasContent() || c.style != 0)
-                include(box, any, r, c.col);
+                includeCell(box, any, r, c.col);
     m_usedFromCells = any;
 
     bool anyStyledRow = false, anyStyledCol = false;
@@ -399,12 +386,12 @@ void Worksheet::computeUsed() const
     // Formatted rows widen only the row bounds, formatted columns only the column bounds; with
     // nothing else used, column A (row 1) stands in for the other direction.
     if (anyStyledRow) {
-        include(box, any, styled.firstRow, any ? box.firstCol : 0);
-        include(box, any, styled.lastRow, box.firstCol);
+        includeCell(box, any, styled.firstRow, any ? box.firstCol : 0);
+        includeCell(box, any, styled.lastRow, box.firstCol);
     }
     if (anyStyledCol) {
-        include(box, any, any ? box.firstRow : 0, styled.firstCol);
-        include(box, any, box.firstRow, styled.lastCol);
+        includeCell(box, any, any ? box.firstRow : 0, styled.firstCol);
+        includeCell(box, any, box.firstRow, styled.lastCol);
     }
     m_used = box;
     m_usedAny = any;
@@ -428,7 +415,7 @@ bool Worksheet::dataRect(CellRect& out) const
     for (RowIndex r = 0; r < m_rows.size(); ++r)
         for (const Cell& c : m_rows[r].cells)
             if (c.hasContent())
-                include(out, any, r, c.col);
+                includeCell(out, any, r, c.col);
     return any;
 }
 

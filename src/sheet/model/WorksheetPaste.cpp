@@ -21,19 +21,6 @@ namespace {
 
 constexpr std::uint32_t kAsValue = std::numeric_limits<std::uint32_t>::max();
 
-void include(CellRect& box, bool& any, RowIndex r, ColIndex c)
-{
-    if (!any) {
-        box = {r, c, r, c};
-        any = true;
-        return;
-    }
-    box.firstRow = std::min(box.firstRow, r);
-    box.lastRow = std::max(box.lastRow, r);
-    box.firstCol = std::min(box.firstCol, c);
-    box.lastCol = std::max(box.lastCol, c);
-}
-
 void checkPaste(const Worksheet& ws, const CopyBuffer& buffer, RowIndex r, ColIndex c)
 {
     ws.requireOpen();
@@ -188,7 +175,7 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
             if (!c.hasContent() && c.style == 0)
                 continue;
             incoming.push_back(c);
-            include(placed, anyPlaced, r0 + i, c.col);
+            includeCell(placed, anyPlaced, r0 + i, c.col);
         }
         auto& row = m_rows[r0 + i].cells;
         auto at = std::lower_bound(row.begin(), row.end(), c0, [](const Cell& a, ColIndex col) { return a.col < col; });
@@ -298,7 +285,7 @@ void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, 
                 continue;
             out.col = col;
             merged.push_back(out);
-            include(placed, anyPlaced, r, col);
+            includeCell(placed, anyPlaced, r, col);
         }
         const auto at = cells.erase(first, last);
         cells.insert(at, merged.begin(), merged.end());

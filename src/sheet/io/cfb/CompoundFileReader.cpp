@@ -2,6 +2,7 @@
 
 #include "sheet/io/cfb/LittleEndian.h"
 #include "sheet/io/cfb/Utf16.h"
+#include "sheet/model/AsciiCase.h"
 #include "sheet/model/SheetError.h"
 
 #include <fstream>
@@ -33,20 +34,6 @@ void checkClaim(std::uint64_t claimed, std::uint64_t available, std::uint64_t li
         tooLarge(what + " claims " + std::to_string(claimed) + ", more than allowed");
     if (claimed > available)
         damaged(what + " claims " + std::to_string(claimed) + ", more than the file holds");
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -286,7 +273,7 @@ std::vector<std::string> CompoundFileReader::streamNames() const
 const CompoundFileReader::Entry* CompoundFileReader::find(std::string_view name) const
 {
     for (std::size_t i : m_topLevel)
-        if (m_entries[i].type == 2 && sameName(m_entries[i].name, name))
+        if (m_entries[i].type == 2 && equalsIgnoringAsciiCase(m_entries[i].name, name))
             return &m_entries[i];
     return nullptr;
 }

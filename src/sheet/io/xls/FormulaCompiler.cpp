@@ -6,6 +6,7 @@
 #include "sheet/io/xls/FormulaLinks.h"
 #include "sheet/io/xls/FormulaParser.h"
 #include "sheet/io/xls/FunctionTable.h"
+#include "sheet/model/AsciiCase.h"
 #include "sheet/model/Cell.h"
 
 #include <cmath>
@@ -43,20 +44,6 @@ constexpr ExtraFunction kFutureFunctions[] = {
     {"AVERAGEIFS", 3, 255, "RRV"},
 };
 
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::string upper(std::string_view s)
 {
     std::string out(s);
@@ -70,7 +57,7 @@ template <std::size_t N>
 const ExtraFunction* findExtra(const ExtraFunction (&table)[N], std::string_view name)
 {
     for (const auto& f : table)
-        if (sameIgnoringCase(name, f.name))
+        if (equalsIgnoringAsciiCase(name, f.name))
             return &f;
     return nullptr;
 }

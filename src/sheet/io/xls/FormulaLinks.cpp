@@ -2,24 +2,11 @@
 
 #include "sheet/io/xls/FormulaError.h"
 #include "sheet/model/Address.h"
+#include "sheet/model/AsciiCase.h"
 
 namespace sheet::io::xls {
 
 namespace {
-
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool looksLikeCellReference(std::string_view s)
 {
@@ -42,7 +29,7 @@ bool looksLikeCellReference(std::string_view s)
 std::string quoteSheetName(std::string_view name)
 {
     bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9') && !looksLikeCellReference(name)
-                 && !sameIgnoringCase(name, "TRUE") && !sameIgnoringCase(name, "FALSE");
+                 && !equalsIgnoringAsciiCase(name, "TRUE") && !equalsIgnoringAsciiCase(name, "FALSE");
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         const bool ok = u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
@@ -115,7 +102,7 @@ std::string FormulaLinks::externNameText(std::uint16_t ixti, std::uint16_t index
 int FormulaLinks::sheetIndex(std::string_view name) const
 {
     for (std::size_t i = 0; i < sheetNames.size(); ++i)
-        if (sameIgnoringCase(sheetNames[i], name))
+        if (equalsIgnoringAsciiCase(sheetNames[i], name))
             return int(i);
     return -1;
 }
@@ -157,7 +144,7 @@ std::pair<std::uint16_t, std::uint16_t> FormulaLinks::addInFunction(const std::s
     }
     auto& list = books[book].externNames;
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (sameIgnoringCase(list[i], function))
+        if (equalsIgnoringAsciiCase(list[i], function))
             return {ixti, std::uint16_t(i + 1)};
     list.push_back(function);
     return {ixti, std::uint16_t(list.size())};
@@ -166,7 +153,7 @@ std::pair<std::uint16_t, std::uint16_t> FormulaLinks::addInFunction(const std::s
 std::uint32_t FormulaLinks::functionName(const std::string& text)
 {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (sameIgnoringCase(names[i].text, text))
+        if (equalsIgnoringAsciiCase(names[i].text, text))
             return std::uint32_t(i + 1);
     names.push_back({text, true});
     return std::uint32_t(names.size());

@@ -3,6 +3,7 @@
 #include "sheet/io/xls/FormulaError.h"
 #include "sheet/io/xls/FormulaLinks.h"
 #include "sheet/model/Address.h"
+#include "sheet/model/AsciiCase.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,20 +19,6 @@ using Node = FormulaNode;
 using Kind = FormulaNode::Kind;
 using ArrayValue = FormulaArrayValue;
 using NodePtr = std::unique_ptr<Node>;
-
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 NodePtr makeNode(Kind k)
 {
@@ -286,7 +273,7 @@ private:
         static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
         for (const char* e : kErrors) {
             const std::size_t n = std::strlen(e);
-            if (m_p + n <= m_s.size() && sameIgnoringCase(m_s.substr(m_p, n), e)) {
+            if (m_p + n <= m_s.size() && equalsIgnoringAsciiCase(m_s.substr(m_p, n), e)) {
                 m_p += n;
                 ErrorCode code;
                 parseErrorText(e, code);
@@ -340,11 +327,11 @@ private:
                 v.number = parseNumber();
                 if (negative)
                     v.number = -v.number;
-            } else if (sameIgnoringCase(m_s.substr(m_p, 4), "TRUE")) {
+            } else if (equalsIgnoringAsciiCase(m_s.substr(m_p, 4), "TRUE")) {
                 v.type = ArrayValue::Bool;
                 v.boolean = true;
                 m_p += 4;
-            } else if (sameIgnoringCase(m_s.substr(m_p, 5), "FALSE")) {
+            } else if (equalsIgnoringAsciiCase(m_s.substr(m_p, 5), "FALSE")) {
                 v.type = ArrayValue::Bool;
                 m_p += 5;
             } else {
@@ -571,9 +558,9 @@ private:
             m_unionAllowed = saved;
             return f;
         }
-        if (sameIgnoringCase(name, "TRUE") || sameIgnoringCase(name, "FALSE")) {
+        if (equalsIgnoringAsciiCase(name, "TRUE") || equalsIgnoringAsciiCase(name, "FALSE")) {
             NodePtr n = makeNode(Kind::Bool);
-            n->boolean = sameIgnoringCase(name, "TRUE");
+            n->boolean = equalsIgnoringAsciiCase(name, "TRUE");
             return n;
         }
         fail("defined name " + name + " has no definition here");

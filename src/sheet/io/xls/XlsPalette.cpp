@@ -1,70 +1,23 @@
 #include "sheet/io/xls/XlsPalette.h"
 
 #include "sheet/io/cfb/LittleEndian.h"
+#include "sheet/model/LegacyPalette.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace sheet::io::xls {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 56> kDefaultPalette = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
-};
-
-// The default Office theme in the order that theme colour indexes use (light 1 first).
-constexpr std::uint32_t kTheme[] = {
-    0xFFFFFF, 0x000000, 0xEEECE1, 0x1F497D, 0x4F81BD, 0xC0504D,
-    0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646, 0x0000FF, 0x800080,
-};
-
-// Tint moves the colour's lightness toward black (negative) or white (positive), in HLS.
-std::uint32_t applyTint(std::uint32_t rgb, double tint)
+// Slots 8-63, which a PALETTE record may redefine.
+std::array<std::uint32_t, 56> defaultSlots()
 {
-    if (tint == 0.0)
-        return rgb;
-    double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    double h = 0, s = 0, l = (mx + mn) / 2;
-    if (mx != mn) {
-        const double d = mx - mn;
-        s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-        if (mx == r)
-            h = (g - b) / d + (g < b ? 6 : 0);
-        else if (mx == g)
-            h = (b - r) / d + 2;
-        else
-            h = (r - g) / d + 4;
-        h /= 6;
-    }
-    l = tint < 0 ? l * (1 + tint) : l * (1 - tint) + tint;
-    auto hue = [](double p, double q, double t) {
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-        if (t < 0.5) return q;
-        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-        return p;
-    };
-    if (s == 0) {
-        r = g = b = l;
-    } else {
-        const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-        const double p = 2 * l - q;
-        r = hue(p, q, h + 1.0 / 3);
-        g = hue(p, q, h);
-        b = hue(p, q, h - 1.0 / 3);
-    }
-    auto byte = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return (byte(r) << 16) | (byte(g) << 8) | byte(b);
+    std::array<std::uint32_t, 56> slots;
+    std::copy(legacyPalette().begin() + 8, legacyPalette().end(), slots.begin());
+    return slots;
 }
+
+const std::array<std::uint32_t, 56> kDefaultPalette = defaultSlots();
 
 unsigned distance(std::uint32_t a, std::uint32_t b)
 {
@@ -113,7 +66,7 @@ Color XlsPalette::colorFor(std::uint16_t icv) const
 std::uint32_t XlsPalette::resolveRgb(const Color& c)
 {
     if (c.kind == Color::Kind::Theme) {
-        const std::uint32_t base = c.theme < std::size(kTheme) ? kTheme[c.theme] : 0;
+        const std::uint32_t base = c.theme < defaultThemeColors().size() ? defaultThemeColors()[c.theme] : 0;
         return applyTint(base, c.tint);
     }
     return applyTint(c.argb & 0xFFFFFF, c.tint);

@@ -1,7 +1,7 @@
 #include "sheet/io/xls/XlsStyleReader.h"
 
 #include "sheet/io/cfb/LittleEndian.h"
-#include "sheet/io/xls/BuiltinFormats.h"
+#include "sheet/model/BuiltinNumberFormats.h"
 #include "sheet/model/Style.h"
 
 #include <algorithm>
@@ -103,7 +103,7 @@ void XlsStyleReader::build(std::uint16_t xf)
     std::string code = "General";
     if (auto it = m_formats.find(ifmt); it != m_formats.end())
         code = it->second;
-    else if (const char* builtin = builtinFormatCode(ifmt))
+    else if (const char* builtin = builtinNumberFormatCode(ifmt, FormatSpelling::Xls))
         code = builtin;
     s.numFmt = m_styles.internNumFmt(code);
     m_isDate[xf] = StyleTable::isDateFormat(code);

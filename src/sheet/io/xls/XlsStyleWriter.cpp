@@ -2,7 +2,7 @@
 
 #include "sheet/io/xls/BiffIds.h"
 #include "sheet/io/xls/BiffRecordWriter.h"
-#include "sheet/io/xls/BuiltinFormats.h"
+#include "sheet/model/BuiltinNumberFormats.h"
 #include "sheet/model/Style.h"
 
 #include <algorithm>
@@ -122,7 +122,7 @@ std::uint16_t XlsStyleWriter::formatIndex(std::uint32_t numFmt)
         return it->second;
     const std::string& code = m_styles.numFmt(numFmt);
     std::uint16_t index = 0;
-    const int builtin = portableBuiltinFormatId(code);
+    const int builtin = portableBuiltinNumberFormatId(code, FormatSpelling::Xls);
     if (builtin >= 0) {
         index = std::uint16_t(builtin);
     } else if (auto it = m_customFormats.find(code); it != m_customFormats.end()) {

@@ -1,7 +1,7 @@
 #include "sheet/io/xlsx/StylesReader.h"
 
-#include "sheet/io/xlsx/BuiltinNumFmts.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
+#include "sheet/model/BuiltinNumberFormats.h"
 
 #include <algorithm>
 #include <charconv>
@@ -284,7 +284,7 @@ XlsxStyles StylesReader::finish()
             std::string code;
             if (auto custom = m_numFmts.find(xf.numFmt); custom != m_numFmts.end())
                 code = custom->second;
-            else if (const char* builtin = builtinNumFmtCode(xf.numFmt))
+            else if (const char* builtin = builtinNumberFormatCode(xf.numFmt, FormatSpelling::Xlsx))
                 code = builtin;
             else
                 code = "General";

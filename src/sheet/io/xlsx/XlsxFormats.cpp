@@ -1,7 +1,7 @@
 #include "sheet/io/xlsx/XlsxFormats.h"
 
-#include "sheet/io/xlsx/BuiltinNumFmts.h"
 #include "sheet/io/xlsx/ColorPalette.h"
+#include "sheet/model/BuiltinNumberFormats.h"
 
 #include <xlsxwriter.h>
 
@@ -146,7 +146,7 @@ lxw_format* XlsxFormats::make(const Style& style)
         return nullptr;
     const std::string& code = m_table.numFmt(style.numFmt);
     if (style.numFmt != 0 && code != "General") {
-        const int builtin = builtinNumFmtId(code);
+        const int builtin = portableBuiltinNumberFormatId(code, FormatSpelling::Xlsx);
         if (builtin >= 0)
             format_set_num_format_index(f, std::uint8_t(builtin));
         else
