@@ -1,6 +1,7 @@
 #include "sheet/formula/FormulaLexer.h"
 
 #include "sheet/formula/FormulaReference.h"
+#include "sheet/model/AsciiCase.h"
 
 namespace sheet::formula {
 
@@ -19,20 +20,6 @@ constexpr std::string_view kErrors[] = {
     "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA",
     "#SPILL!", "#CALC!", "#FIELD!", "#BLOCKED!", "#UNKNOWN!", "#BUSY!", "#CONNECT!",
 };
-
-bool matchesNoCase(std::string_view s, std::size_t i, std::string_view word)
-{
-    if (s.size() - i < word.size())
-        return false;
-    for (std::size_t k = 0; k < word.size(); ++k) {
-        char c = s[i + k];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        if (c != word[k])
-            return false;
-    }
-    return true;
-}
 
 // End of a bracket group starting at s[i] == '[', nested groups included; "'" escapes the next
 // character, as in structured references. npos when it never closes.
@@ -168,7 +155,7 @@ private:
         }
         case '#':
             for (std::string_view e : kErrors)
-                if (matchesNoCase(m_s, m_i, e))
+                if (hasAtIgnoringAsciiCase(m_s, m_i, e))
                     return emit(TokenKind::Error, m_i + e.size());
             return emit(TokenKind::Unknown, m_i + 1);
         case '<':
@@ -231,9 +218,9 @@ private:
             if (end < m_s.size() && m_s[end] == '[')
                 return emit(TokenKind::Name, nameEnd(m_i));
             const std::string_view word = m_s.substr(m_i, end - m_i);
-            if (word.size() == 4 && matchesNoCase(word, 0, "TRUE"))
+            if (word.size() == 4 && hasAtIgnoringAsciiCase(word, 0, "TRUE"))
                 return emit(TokenKind::Boolean, end);
-            if (word.size() == 5 && matchesNoCase(word, 0, "FALSE"))
+            if (word.size() == 5 && hasAtIgnoringAsciiCase(word, 0, "FALSE"))
                 return emit(TokenKind::Boolean, end);
             return emit(TokenKind::Name, end);
         }

@@ -1,6 +1,7 @@
 #include "sheet/formula/FormulaReference.h"
 
 #include "sheet/model/Address.h"
+#include "sheet/model/AsciiCase.h"
 
 #include <utility>
 
@@ -80,20 +81,6 @@ std::size_t scanCell(std::string_view s, std::size_t i, RefEnd* end)
     return scanRow(s, c, end);
 }
 
-bool startsWithNoCase(std::string_view s, std::size_t i, std::string_view word)
-{
-    if (s.size() - i < word.size())
-        return false;
-    for (std::size_t k = 0; k < word.size(); ++k) {
-        char c = s[i + k];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        if (c != word[k])
-            return false;
-    }
-    return true;
-}
-
 // Parses the body that starts at i; returns its end (npos if none) and fills `ref`.
 std::size_t scanBody(std::string_view s, std::size_t i, Reference& ref)
 {
@@ -138,7 +125,7 @@ std::size_t scanBody(std::string_view s, std::size_t i, Reference& ref)
             return e2;
         }
     }
-    if (startsWithNoCase(s, i, "#REF!")) {
+    if (hasAtIgnoringAsciiCase(s, i, "#REF!")) {
         ref.shape = RefShape::Invalid;
         return i + 5;
     }
@@ -206,7 +193,7 @@ std::optional<Reference> parseReference(std::string_view text)
 {
     Reference ref;
     std::size_t bodyStart = 0;
-    const std::size_t bang = text.size() >= 5 && startsWithNoCase(text, text.size() - 5, "#REF!")
+    const std::size_t bang = text.size() >= 5 && hasAtIgnoringAsciiCase(text, text.size() - 5, "#REF!")
         ? text.rfind('!', text.size() - 2)
         : text.rfind('!');
     if (bang != std::string_view::npos) {
