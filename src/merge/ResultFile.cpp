@@ -48,26 +48,29 @@ ResultFile::Made ResultFile::file1000(const std::vector<SourceRow>& rows, const 
 
     // The stamp repeats every minute and holds no year, so a name can be taken by an earlier
     // result. Walk forward second by second for a day; that visits every name the day can give.
+    // QFile::copy never overwrites: a name taken between the check and the copy (another run of
+    // the program) fails the copy, and the walk goes on with the next stamp.
     const QDateTime start = env.clock ? env.clock->now() : QDateTime::currentDateTime();
     std::set<QString> tried;
     QString target;
     for (int second = 0; second < 24 * 60 * 60 && target.isEmpty(); ++second) {
         const QString name = fileName(start.addSecs(second), extension);
-        if (!tried.insert(name).second)
+        if (!tried.insert(name).second || QFileInfo::exists(folder + name))
             continue;
-        if (!QFileInfo::exists(folder + name))
+        if (QFile::copy(templatePath, folder + name)) {
             target = folder + name;
+            break;
+        }
+        if (!QFileInfo::exists(folder + name)) {
+            made.error = QStringLiteral("无法复制模板文件到：") + QDir::toNativeSeparators(folder + name);
+            return made;
+        }
     }
     if (target.isEmpty()) {
         made.error = QStringLiteral("工作目录中已没有可用的合并文件名，请先清理：") + folder;
         return made;
     }
 
-    // QFile::copy never overwrites, so a name taken since the check fails here instead.
-    if (!QFile::copy(templatePath, target)) {
-        made.error = QStringLiteral("无法复制模板文件到：") + target;
-        return made;
-    }
     QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
     made.mergeBookPath = target;
     return made;

@@ -195,20 +195,25 @@ long RunFrame::FindLastRow(const sheet::Worksheet& sheet)
     return 1;
 }
 
+// A merged area counts as used: in the spreadsheet application its covered cells carry the
+// merge's formatting, but files written by other programs often leave them out, and a block that
+// cuts through a merge would lose it (a title merged across A1:D1 above two filled columns).
 long RunFrame::usedWidth(const sheet::Worksheet& sheet)
 {
     sheet::CellRect used;
-    if (!sheet.usedRect(used))
-        return 1;
-    return long(used.lastCol) + 1;
+    long width = sheet.usedRect(used) ? long(used.lastCol) + 1 : 1;
+    for (const sheet::CellRect& m : sheet.merges())
+        width = std::max(width, long(m.lastCol) + 1);
+    return width;
 }
 
 long RunFrame::firstFreeRow(const sheet::Worksheet& sheet)
 {
     sheet::CellRect used;
-    if (!sheet.usedRect(used))
-        return 1;
-    return long(used.lastRow) + 2;
+    long free = sheet.usedRect(used) ? long(used.lastRow) + 2 : 1;
+    for (const sheet::CellRect& m : sheet.merges())
+        free = std::max(free, long(m.lastRow) + 2);
+    return free;
 }
 
 void RunFrame::pasteBlock(sheet::Worksheet& source, const QString& blockRange, sheet::Worksheet& dest,

@@ -78,9 +78,10 @@ public:
     // sheet's own rows rather than trusting gridRows: a path can name the wrong grid (a folder
     // called "a.xlsx"), and starting outside the sheet's grid would lose every row but the first.
     static long FindLastRow(const sheet::Worksheet& sheet);
-    // The last column of the used range, counted from column A; 1 for an empty sheet.
+    // The last column of the used range or of a merged area, counted from column A; 1 for an
+    // empty sheet.
     static long usedWidth(const sheet::Worksheet& sheet);
-    // The row below everything on the sheet (content or formats); 1 on an empty sheet.
+    // The row below everything on the sheet (content, formats or merged areas); 1 on an empty sheet.
     static long firstFreeRow(const sheet::Worksheet& sheet);
 
     // ---- block paste ----

@@ -124,6 +124,17 @@ TEST_F(SheetMeasures, FormatsAloneAreNoDataButTakeRoom)
     EXPECT_EQ(RunFrame::firstFreeRow(ws), 9);
 }
 
+TEST_F(SheetMeasures, MergedAreasTakeRoom)
+{
+    ws.setString(0, 0, "title");
+    ws.setNumber(1, 1, 2);                   // B2
+    ws.merges().push_back({0, 0, 0, 3});     // A1:D1, covered cells not stored
+    ws.merges().push_back({1, 0, 3, 0});     // A2:A4
+    EXPECT_EQ(RunFrame::FindLastRow(ws), 2);
+    EXPECT_EQ(RunFrame::usedWidth(ws), 4);
+    EXPECT_EQ(RunFrame::firstFreeRow(ws), 5);
+}
+
 TEST_F(SheetMeasures, FormulaCountsAsData)
 {
     sheet::Cell cached;
