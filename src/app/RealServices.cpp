@@ -4,19 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 
 namespace app {
-
-namespace {
-
-platform::WebSettings readWebSettings()
-{
-    const QSettings settings;
-    return platform::WebSettingsStore::read(settings);
-}
-
-} // namespace
 
 platform::Paths RealServices::standardPaths()
 {
@@ -28,8 +17,11 @@ platform::Paths RealServices::standardPaths()
     return platform::Paths{workRoot, QDir::toNativeSeparators(QCoreApplication::applicationDirPath())};
 }
 
+// Every run starts from the built-in defaults: start-up reads no stored setting (on Windows that
+// would be the registry), so the web addresses are fixed at build time.
 RealServices::RealServices()
-    : m_services{m_messages, m_dialogs, m_desktop, m_clipboard, m_clock, standardPaths(), readWebSettings()}
+    : m_services{m_messages, m_dialogs, m_desktop, m_clipboard, m_clock, standardPaths(),
+                 platform::WebSettingsStore::defaults()}
 {
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -231,6 +232,17 @@ bool FilePage::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == d->List1->viewport()) {
         switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            // A press on a row's check box makes that row current too, as a press on its text
+            // does; otherwise "上移" and "下移" would move some other row.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                const int row = d->List1->indexAt(mouse->position().toPoint()).row();
+                if (row >= 0 && row != d->List1->currentRow())
+                    d->List1->setCurrentRow(row);
+            }
+            return false;
+        }
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop: {

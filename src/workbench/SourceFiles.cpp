@@ -37,7 +37,8 @@ SourceFiles::SourceFiles(QListWidget* list)
     m_list->setUniformItemSizes(true);
     m_list->setTextElideMode(Qt::ElideNone);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The scrollable width is wider than the list, so its bar is always there, rows or not.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 int SourceFiles::count() const

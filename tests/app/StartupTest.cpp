@@ -9,7 +9,6 @@
 #include <QFontInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -44,9 +43,12 @@ TEST(Startup, MainWindowAsTheProgramBuildsIt)
     app::configureApplication(*application());
     app::RealServices real;
     const platform::Services& services = real.services();
+    const platform::WebSettings defaults = platform::WebSettingsStore::defaults();
+    EXPECT_EQ(services.web.productPageAddress, defaults.productPageAddress);
+    EXPECT_EQ(services.web.webSiteAddress, defaults.webSiteAddress);
+    EXPECT_EQ(services.web.chatContactLink, defaults.chatContactLink);
     EXPECT_EQ(services.paths.workRoot, QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/OSKEL")));
     EXPECT_EQ(services.paths.programDir, QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
-    EXPECT_EQ(services.web.productPageAddress, platform::WebSettingsStore::read(QSettings()).productPageAddress);
 
     const auto window = app::createMainWindow(real.services());
     window->setProcessExit([] {});

@@ -72,26 +72,10 @@ TEST(QtDesktop, TargetsBecomeUrls)
               QStringLiteral("tencent://message/?uin=10000&Site=x&Menu=yes"));
 }
 
-TEST(WebSettingsStore, SettingsOverrideDefaultsAndBlanksDoNot)
+TEST(WebSettingsStore, DefaultsShowTheBundledPage)
 {
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("oskel.ini")), QSettings::IniFormat);
-
     const platform::WebSettings defaults = WebSettingsStore::defaults();
     EXPECT_EQ(defaults.productPageAddress, QStringLiteral("qrc:/product/index.html"));
     EXPECT_FALSE(defaults.webSiteAddress.isEmpty());
     EXPECT_TRUE(defaults.chatContactLink.startsWith(QStringLiteral("tencent:")));
-
-    platform::WebSettings read = WebSettingsStore::read(settings);
-    EXPECT_EQ(read.productPageAddress, defaults.productPageAddress);
-    EXPECT_EQ(read.webSiteAddress, defaults.webSiteAddress);
-    EXPECT_EQ(read.chatContactLink, defaults.chatContactLink);
-
-    settings.setValue(WebSettingsStore::productPageKey(), QStringLiteral("https://shop.example.com/oskel"));
-    settings.setValue(WebSettingsStore::webSiteKey(), QStringLiteral("   "));
-    settings.setValue(WebSettingsStore::chatContactKey(), QStringLiteral("tencent://message/?uin=42"));
-    read = WebSettingsStore::read(settings);
-    EXPECT_EQ(read.productPageAddress, QStringLiteral("https://shop.example.com/oskel"));
-    EXPECT_EQ(read.webSiteAddress, defaults.webSiteAddress);
-    EXPECT_EQ(read.chatContactLink, QStringLiteral("tencent://message/?uin=42"));
 }

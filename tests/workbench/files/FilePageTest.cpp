@@ -14,7 +14,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -178,6 +181,7 @@ TEST_F(FilePageTest, ListStaysAboveControlsAddedToTheFrameLater)
 TEST_F(FilePageTest, ListScrollsSidewaysOverItsExtent)
 {
     tabPage->show();
+    EXPECT_TRUE(list().horizontalScrollBar()->isVisible()) << "the bar shows on the empty list too";
     seedRows({path("a.xls")});
     QApplication::processEvents();
     const int viewportWidth = list().viewport()->width();
@@ -537,4 +541,39 @@ TEST_F(FilePageTest, AddsStopAtTheRowLimitAndSaySoOnce)
     EXPECT_EQ(list().count(), SourceFiles::maxRows - 1);
     EXPECT_EQ(fakes->messages.shown.size(), 1u);
     EXPECT_TRUE(allTicked());
+}
+
+TEST_F(FilePageTest, AClickOnARowMakesItCurrentAlsoOnItsCheckBox)
+{
+    tabPage->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tabPage.get()));
+    struct Case {
+        const char* label;
+        bool onCheckBox;
+        bool tickedAfter;  // row 0 starts ticked
+    };
+    const Case cases[] = {
+        {"check box", true, false},
+        {"text", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        seedRows({path("r0.xls"), path("r1.xls"), path("r2.xls")});
+        list().setCurrentRow(2);
+        QListWidgetItem* item = list().item(0);
+        QStyleOptionViewItem option;
+        option.initFrom(list().viewport());
+        option.rect = list().visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list().style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list());
+        const QPoint at = c.onCheckBox ? box.center() : QPoint(option.rect.right() - 20, option.rect.center().y());
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(list().currentRow(), 0);
+        EXPECT_EQ(page->sourceFiles().ticked(0), c.tickedAfter);
+        EXPECT_EQ(text3(), countLine(c.tickedAfter ? 3 : 2));
+
+        // "上移" then moves nothing: the clicked row is already at the top.
+        click("up");
+        EXPECT_EQ(rows(), (QStringList{path("r0.xls"), path("r1.xls"), path("r2.xls")}));
+    }
 }
