@@ -13,25 +13,6 @@ namespace {
 
 QString binDir() { return qEnvironmentVariable("MERGER_BIN_DIR"); }
 
-struct ToolRun {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
-ToolRun mergeRun(const QStringList& args)
-{
-    QProcess process;
-    process.start(binDir() + "/merge-run", args);
-    ToolRun run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 // Column A of the first sheet as an independent reader sees it; empty when that reader is missing.
 QStringList oracleColumnA(const QString& path)
 {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <charconv>
 #include <cmath>
@@ -96,6 +97,21 @@ std::vector<std::string> columnTexts(const sheet::Worksheet& ws, sheet::ColIndex
         }
     }
     return texts;
+}
+
+ToolRun mergeRun(const QStringList& args)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("MERGER_BIN_DIR") + "/merge-run", args);
+    ToolRun run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    if (!run.out.isEmpty() && run.out.last().startsWith("result: "))
+        run.result = run.out.last().mid(8);
+    return run;
 }
 
 } // namespace mergetest

@@ -6,6 +6,7 @@
 #include "sheet/model/Workbook.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -55,5 +56,14 @@ std::unique_ptr<ReadBook> readBook(const QString& path);
 
 // The text of every row's cell in `col` (numbers without decimals), "" for an empty cell.
 std::vector<std::string> columnTexts(const sheet::Worksheet& sheet, sheet::ColIndex col = 0);
+
+// One run of the headless driver the build puts beside the tests (MERGER_BIN_DIR).
+struct ToolRun {
+    int exitCode = -1;  // -1 when it did not finish in time
+    QStringList out;    // standard output lines, a final "result: <path>" line included
+    QString err;
+    QString result;     // the path of that final line, "" when there is none
+};
+ToolRun mergeRun(const QStringList& args);
 
 } // namespace mergetest

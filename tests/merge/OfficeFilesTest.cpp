@@ -1,6 +1,8 @@
 // Merges of office files made by another program (openpyxl, xlwt), run through the headless driver
 // as a user would, and read back by an independent reader. Skipped where the Python modules are
 // missing.
+#include "MergeTestSupport.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +18,9 @@
 
 #include <map>
 
+using mergetest::mergeRun;
+using mergetest::ToolRun;
+
 namespace {
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
@@ -30,28 +35,6 @@ bool pythonHas(const QString& modules)
     QProcess p;
     p.start(kPython, {"-c", "import " + modules});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-    QString result;  // the result path the driver printed
-};
-
-ToolRun mergeRun(const QStringList& args)
-{
-    QProcess process;
-    process.start(qEnvironmentVariable("MERGER_BIN_DIR") + "/merge-run", args);
-    ToolRun run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    if (!run.out.isEmpty() && run.out.last().startsWith("result: "))
-        run.result = run.out.takeLast().mid(8);
-    return run;
 }
 
 // The first sheet of a result as the independent reader sees it.
@@ -156,7 +139,10 @@ protected:
         args.prepend("fuzzy");
         args.prepend("--mode");
         args << "--work" << work() << files;
-        return mergeRun(args);
+        ToolRun r = mergeRun(args);
+        if (!r.out.isEmpty() && r.out.last().startsWith("result: "))
+            r.out.removeLast();  // the checks here look at the report lines alone
+        return r;
     }
     static QString ok(const QString& path) { return path + "--------合并OK"; }
     static QString failed(const QString& path) { return path + "--------不成功，需重新合并"; }

@@ -40,12 +40,12 @@ public:
     void setVisible(bool v) { m_visible = v; }
     WorkbookCollection& Workbooks() { return m_workbooks; }
     void setCutCopyMode(bool on);   // false ends copy mode: the copy buffer is emptied
+    // Nothing here ever prompts; the flag is kept for callers that set it and read it back.
     void setAskToUpdateLinks(bool ask) { m_askToUpdateLinks = ask; }
     bool AskToUpdateLinks() const { return m_askToUpdateLinks; }
     // WorksheetFunction.CountA over a range (the merges pass one row).
     long CountA(const Range& range) const;
     void Quit();                    // closes every workbook without saving; Open then throws NotOpen
-    bool hasQuit() const { return m_quit; }
 
     // A new workbook (not on disk) in the given format, holding one empty sheet "Sheet1"; it
     // becomes the active workbook.
@@ -57,7 +57,6 @@ public:
     CopyBuffer& copyBuffer() { return *m_copyBuffer; }
     void clearCopyBuffer();
 
-    const std::vector<std::unique_ptr<Workbook>>& openWorkbooks() const { return m_books; }
     // Takes in a workbook made elsewhere (same tables); it becomes the active one.
     Workbook& adopt(std::unique_ptr<Workbook> book);
 

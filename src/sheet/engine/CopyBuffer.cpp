@@ -12,7 +12,6 @@ void CopyBuffer::clear()
     m_full = false;
     m_rect = {};
     m_book = 0;
-    m_sheetName.clear();
     m_tables = nullptr;
     m_cells.clear();
     m_cells.shrink_to_fit();
@@ -26,7 +25,6 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
     clear();
     m_rect = rect;
     m_book = sheet.workbook().id();
-    m_sheetName = sheet.name();
     m_tables = &sheet.tables();
 
     const RowIndex rowsHeld = sheet.rowCount() > rect.firstRow

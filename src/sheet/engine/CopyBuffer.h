@@ -23,10 +23,9 @@ public:
     // Takes the cells of `rect` of `sheet`; replaces what the buffer held.
     void take(const Worksheet& sheet, const CellRect& rect);
 
-    // Where the block came from: its rectangle, 0-based, and its workbook and sheet.
+    // Where the block came from: its rectangle, 0-based, and its workbook.
     const CellRect& sourceRect() const { return m_rect; }
     std::uint64_t sourceWorkbook() const { return m_book; }
-    const std::string& sourceSheet() const { return m_sheetName; }
     const SharedTables* tables() const { return m_tables; }
 
     // Rows held, counted from the block's top; the rows below them (up to the block's size) are
@@ -46,7 +45,6 @@ private:
     bool m_full = false;
     CellRect m_rect;
     std::uint64_t m_book = 0;
-    std::string m_sheetName;
     const SharedTables* m_tables = nullptr;
     std::vector<Cell> m_cells;
     std::vector<std::uint32_t> m_rowStart{0};

@@ -38,7 +38,6 @@ public:
     // ---- data ----
     SharedTables& tables() const { return *m_tables; }
     FileFormat format() const { return m_format; }
-    void setFormat(FileFormat f) { m_format = f; }
     GridLimits grid() const { return m_format == FileFormat::Xls ? kXlsGrid : kXlsxGrid; }
     const std::filesystem::path& path() const { return m_path; }
     void setPath(std::filesystem::path p) { m_path = std::move(p); }

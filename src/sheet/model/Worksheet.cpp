@@ -322,16 +322,6 @@ const std::vector<CellRect>& Worksheet::merges() const
     return m_merges;
 }
 
-void Worksheet::clearAll()
-{
-    settle();
-    m_rows.clear();
-    m_columns.clear();
-    m_merges.clear();
-    m_formulas.resize(1);
-    forgetUsed();
-}
-
 void Worksheet::releaseData()
 {
     std::vector<RowData>().swap(m_rows);
@@ -406,17 +396,6 @@ bool Worksheet::usedRect(CellRect& out) const
     if (m_usedAny)
         out = m_used;
     return m_usedAny;
-}
-
-bool Worksheet::dataRect(CellRect& out) const
-{
-    settle();
-    bool any = false;
-    for (RowIndex r = 0; r < m_rows.size(); ++r)
-        for (const Cell& c : m_rows[r].cells)
-            if (c.hasContent())
-                includeCell(out, any, r, c.col);
-    return any;
 }
 
 // ---- range work ----

@@ -53,7 +53,6 @@ public:
     GridLimits grid() const;
 
     const std::string& name() const { return m_name; }
-    void setNameUnchecked(std::string name) { m_name = std::move(name); }  // readers only
 
     SheetVisibility visibility = SheetVisibility::Visible;
     double defaultRowHeight = 15.0;   // points
@@ -90,16 +89,12 @@ public:
     std::vector<CellRect>& merges();
     const std::vector<CellRect>& merges() const;
 
-    // Removes every cell, format, merge, width and height.
-    void clearAll();
     // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
     // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
     void deleteRows(std::vector<RowIndex> rows);
     // Bounding box of content and formats (cells, formatted rows and columns); false if none.
     // Kept between calls and widened as blocks are appended, so asking per block is cheap.
     bool usedRect(CellRect& out) const;
-    // Bounding box of values and formulas only.
-    bool dataRect(CellRect& out) const;
 
     // ---- range work behind the application members (0-based) ----
     // Ctrl+Up from (r, c): the row it lands on.

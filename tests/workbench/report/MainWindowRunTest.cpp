@@ -1,4 +1,5 @@
 // The fuzzy chain started from the real main window, wired by the program's own start-up code.
+#include "ReportTestSupport.h"
 #include "app/Startup.h"
 #include "merge/panels/FuzzyChainPanel.h"
 #include "sheet/io/WorkbookIO.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,22 +26,8 @@
 
 using testsupport::require;
 
-namespace {
-
-std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
-
-void writeNumbers(const QString& path, int rows)
-{
-    sheet::SharedTables tables;
-    sheet::Workbook book(tables, path.endsWith(".xls") ? sheet::FileFormat::Xls : sheet::FileFormat::Xlsx);
-    sheet::Worksheet& ws = book.appendSheet("Sheet1");
-    for (int r = 0; r < rows; ++r)
-        ws.setNumber(sheet::RowIndex(r), 0, r + 1);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    sheet::io::writeWorkbook(book, fsPath(path));
-}
-
-} // namespace
+using reporttest::fsPath;
+using reporttest::writeNumbers;
 
 class MainWindowRun : public ::testing::Test {
 protected:

@@ -1,11 +1,8 @@
 // Starting the fuzzy chain from its page: the inputs taken from the controls, the run on the
 // report window, the windows switched and the result handed over.
+#include "ReportTestSupport.h"
 #include "merge/panels/Controls.h"
 #include "merge/panels/FuzzyChainPanel.h"
-#include "sheet/io/WorkbookIO.h"
-#include "sheet/model/SharedTables.h"
-#include "sheet/model/Workbook.h"
-#include "sheet/model/Worksheet.h"
 #include "support/TestServices.h"
 #include "support/WidgetLookup.h"
 #include "workbench/Form3.h"
@@ -24,26 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+using reporttest::writeNumbers;
 using testsupport::require;
-
-namespace {
-
-std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
-
-void writeBook(const QString& path, int rows)
-{
-    sheet::SharedTables tables;
-    sheet::Workbook book(tables, path.endsWith(".xls") ? sheet::FileFormat::Xls : sheet::FileFormat::Xlsx);
-    sheet::Worksheet& ws = book.appendSheet("Sheet1");
-    for (int r = 0; r < rows; ++r)
-        ws.setNumber(sheet::RowIndex(r), 0, r + 1);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    sheet::io::writeWorkbook(book, fsPath(path));
-}
-
-} // namespace
 
 // A stand-in for the main window with the controls a fuzzy chain run reads, the page itself real.
 class Launcher : public ::testing::Test {
@@ -73,8 +52,8 @@ protected:
         mainWindow.show();
 
         const QString program = services.services().paths.programDir;
-        writeBook(program + "/test.xlsx", 0);
-        writeBook(program + "/test00.xls", 0);
+        writeNumbers(program + "/test.xlsx", 0);
+        writeNumbers(program + "/test00.xls", 0);
         launcher.connectToMainWindow();
     }
 
@@ -82,7 +61,7 @@ protected:
     {
         const QString path = QDir::toNativeSeparators(services.root() + "/sources/" + name);
         if (rows > 0)
-            writeBook(path, rows);
+            writeNumbers(path, rows);
         auto* item = new QListWidgetItem(path, list1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
