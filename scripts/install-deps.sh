@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev libgl-dev
-  libxlsxwriter-dev libzip-dev libexpat1-dev zlib1g-dev
+  libisal-dev libzip-dev libexpat1-dev zlib1g-dev
   fonts-wqy-zenhei qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-openpyxl python3-xlrd python3-xlwt
+  python3 python3-openpyxl python3-xlrd python3-xlwt gnumeric
 )
 
 missing=()

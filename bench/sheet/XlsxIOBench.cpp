@@ -6,15 +6,13 @@
 // The timed reads reuse memory that earlier reads freed, as reading one source after another in a
 // merge does; "cold cells/s" is the first read of the process, into fresh pages.
 //
-// The file read is laid out as spreadsheet programs save it, texts in the shared string table; it
-// is written with libxlsxwriter's default mode. Our own writer streams rows and stores texts
-// inline, which BM_ReadOwnXlsx reads.
+// The file read is our own writer's output, laid out as spreadsheet programs save it (texts in
+// the shared string table).
 #include "sheet/io/csv/CsvIO.h"
 #include "sheet/io/xlsx/XlsxIO.h"
 #include "sheet/model/SharedTables.h"
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <malloc.h>
 
@@ -57,29 +55,6 @@ std::unique_ptr<Workbook> generate(SharedTables& t)
         ws.setString(r, 9, "ORD" + row);
     }
     return book;
-}
-
-// The same cells as generate(), with shared strings.
-void writeSharedStringFile(const std::filesystem::path& path)
-{
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "数据");
-    lxw_format* date = workbook_add_format(wb);
-    format_set_num_format(date, "yyyy-mm-dd");
-    for (RowIndex r = 0; r < kRows; ++r) {
-        const std::string row = std::to_string(r + 1);
-        worksheet_write_number(ws, r, 0, r + 1, nullptr);
-        worksheet_write_string(ws, r, 1, kProducts[r % 8], nullptr);
-        worksheet_write_string(ws, r, 2, ("item-" + std::to_string(r % 1000)).c_str(), nullptr);
-        worksheet_write_number(ws, r, 3, (r % 977) * 1.25, nullptr);
-        worksheet_write_formula_num(ws, r, 4, ("A" + row + "+D" + row).c_str(), nullptr, (r + 1) + (r % 977) * 1.25);
-        worksheet_write_number(ws, r, 5, 45000 + r % 365, date);
-        worksheet_write_number(ws, r, 6, r * 0.001, nullptr);
-        worksheet_write_string(ws, r, 7, (std::string("客户") + std::to_string(r % 2000)).c_str(), nullptr);
-        worksheet_write_number(ws, r, 8, -double(r), nullptr);
-        worksheet_write_string(ws, r, 9, ("ORD" + row).c_str(), nullptr);
-    }
-    workbook_close(wb);
 }
 
 std::filesystem::path benchFile(const char* name)
@@ -168,13 +143,6 @@ void readXlsx(benchmark::State& state, const std::filesystem::path& path)
 void BM_ReadXlsx(benchmark::State& state)
 {
     const auto path = benchFile("sheet_io_bench_read.xlsx");
-    writeSharedStringFile(path);
-    readXlsx(state, path);
-}
-
-void BM_ReadOwnXlsx(benchmark::State& state)
-{
-    const auto path = benchFile("sheet_io_bench_read_own.xlsx");
     {
         SharedTables tables;
         io::xlsx::writeXlsx(*generate(tables), path);
@@ -204,7 +172,6 @@ void BM_ReadCsv(benchmark::State& state)
 
 BENCHMARK(BM_WriteXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadOwnXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
+#include "PythonOracle.h"
 #include "SampleWorkbook.h"
 #include "TempDir.h"
 
@@ -6,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 using namespace sheet;
 using namespace sheet::testing;
@@ -51,31 +50,11 @@ for ws in wb.worksheets:
         print("merge", m)
 )PY";
 
-bool oracleAvailable()
-{
-    return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0;
-}
-
-std::string runOracle(const std::filesystem::path& script, const std::filesystem::path& book)
-{
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + book.string() + "' 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot run python";
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe))
-        out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
 TEST(XlsxOracle, OpenpyxlReadsWhatWeWrite)
 {
-    if (!oracleAvailable())
+    if (!pythonHas("openpyxl"))
         GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
     TempDir dir;
-    writeBytes(dir / "oracle.py", kOracle);
     SharedTables tables;
     io::xlsx::writeXlsx(*makeSampleWorkbook(tables), dir / "sample.xlsx");
     const char* const expected =
@@ -88,7 +67,7 @@ TEST(XlsxOracle, OpenpyxlReadsWhatWeWrite)
         "A1 n 1.5 [0.00]\n"
         "B1 s '中文 & <text>'\n"
         "C1 b True\n"
-        "D1 f '=#N/A' = '#N/A'\n"
+        "D1 e '#N/A'\n"
         "E1 f '=A1*2' = 3\n"
         "F1 f '=\"a\"&\"b\"' = 'ab'\n"
         "G1 f '=1/0' = '#DIV/0!'\n"
@@ -102,7 +81,7 @@ TEST(XlsxOracle, OpenpyxlReadsWhatWeWrite)
         "[Hidden] hidden\n"
         "[Third] visible\n"
         "A1 n 3\n";
-    EXPECT_EQ(runOracle(dir / "oracle.py", dir / "sample.xlsx"), expected);
+    EXPECT_EQ(runPython(dir.path(), kOracle, {(dir / "sample.xlsx").string()}), expected);
 }
 
 } // namespace

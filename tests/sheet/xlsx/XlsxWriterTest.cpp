@@ -2,7 +2,6 @@
 #include "SheetDump.h"
 #include "TempDir.h"
 
-#include "sheet/io/xlsx/ColorPalette.h"
 #include "sheet/io/xlsx/XlsxIO.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/SheetError.h"
@@ -29,8 +28,8 @@ const char* const kSampleDump =
     "D1 e #N/A\n"
     "E1 f A1*2 = n 3\n"
     "F1 f \"a\"&\"b\" = s \"ab\"\n"
-    "G1 f 1/0 = s \"#DIV/0!\"\n"
-    "H1 f NOW() = s \"\"\n"
+    "G1 f 1/0 = e #DIV/0!\n"
+    "H1 f NOW() = -\n"
     "I1 f SUM(A1:A2*2) {array} = n 5\n"
     "A2 n 45352 \"yyyy\"年\"m\"月\"d\"日\"\"\n"
     "B2 n 45352.5 \"mm-dd-yy\"\n"
@@ -158,26 +157,20 @@ TEST(XlsxWriter, FormatsRoundTrip)
     EXPECT_EQ(rbStyle.alignment.rotation, 255);
     EXPECT_TRUE(rbStyle.alignment.shrink);
 
-    // Theme colours go out as the colour they show.
+    // Theme colours stay theme colours.
     const Font& rc = r.styles.font(r.styles.style(rs.cell(0, 2)->style).font);
-    EXPECT_EQ(rc.color.kind, Color::Kind::Rgb);
-    EXPECT_EQ(rc.color.argb & 0xFFFFFF, io::xlsx::applyTint(0x4F81BD, 0.4));
+    EXPECT_EQ(rc.color.kind, Color::Kind::Theme);
+    EXPECT_EQ(rc.color.theme, 4);
+    EXPECT_EQ(rc.color.tint, 0.4);
 }
 
 TEST(XlsxWriter, TextThatLooksLikeAnEscapeOrHoldsControlCharactersSurvives)
 {
-    const std::string texts[] = {"literal _x0041_ stays", "_x000D_", "a\x01b\rc\td\ne", "_x12", "__x0041__"};
+    const std::vector<std::string> texts = {"literal _x0041_ stays", "_x000D_", "a\x01b\rc\td\ne", "_x12", "__x0041__"};
     TempDir dir;
     SharedTables t;
     Workbook book(t, FileFormat::Xlsx);
-    Worksheet& ws = book.appendSheet("T");
-    for (ColIndex c = 0; c < std::size(texts); ++c) {
-        ws.setString(0, c, texts[c]);
-        Cell cachedText;
-        cachedText.type = CellType::String;
-        cachedText.v.string = t.strings.intern(texts[c]);
-        ws.setFormula(1, c, "T(\"x\")", cachedText);
-    }
+    putTextsAndFormulas(book.appendSheet("T"), texts, [](const std::string&) { return "T(\"x\")"; });
     io::xlsx::writeXlsx(book, dir / "t.xlsx");
     auto back = io::xlsx::readXlsx(dir / "t.xlsx", t);
     for (ColIndex c = 0; c < std::size(texts); ++c) {

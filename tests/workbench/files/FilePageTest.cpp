@@ -1,3 +1,4 @@
+#include "XlsxFixture.h"
 #include "support/TestServices.h"
 #include "workbench/FilePage.h"
 #include "workbench/SourceFiles.h"
@@ -21,7 +22,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 using workbench::FilePage;
 using workbench::SourceFiles;
@@ -44,23 +44,13 @@ QStringList texts(const QListWidget& list)
 // Writes an .xlsx with the given worksheets and, after the first one, a chart sheet.
 bool writeWorkbookWithChartSheet(const QString& path, const QStringList& sheets)
 {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new(file.constData());
-    if (!book)
-        return false;
-    std::vector<QByteArray> names;
-    for (const QString& sheet : sheets)
-        names.push_back(sheet.toUtf8());
-    lxw_worksheet* first = workbook_add_worksheet(book, names.front().constData());
-    worksheet_write_number(first, 0, 0, 1, nullptr);
-    lxw_chartsheet* chartSheet = workbook_add_chartsheet(book, "Chart1");
-    for (size_t i = 1; i < names.size(); ++i)
-        workbook_add_worksheet(book, names[i].constData());
-    lxw_chart* chart = workbook_add_chart(book, LXW_CHART_COLUMN);
-    const QByteArray range = ("='" + sheets.front() + "'!$A$1:$A$1").toUtf8();
-    chart_add_series(chart, nullptr, range.constData());
-    chartsheet_set_chart(chartSheet, chart);
-    return workbook_close(book) == LXW_NO_ERROR;
+    sheet::testing::XlsxFixture fixture;
+    fixture.sheet(sheets.front().toStdString(), "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>");
+    fixture.sheet("Chart1", "", sheet::testing::chartSheet());
+    for (qsizetype i = 1; i < sheets.size(); ++i)
+        fixture.sheet(sheets[i].toStdString(), "<sheetData/>");
+    fixture.write(QFile::encodeName(path).toStdString());
+    return QFileInfo::exists(path);
 }
 
 class FilePageTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "sheet/io/xlsx/StylesReader.h"
 
+#include "sheet/io/xlsx/StyleNames.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
 #include "sheet/model/BuiltinNumberFormats.h"
 
@@ -49,18 +50,6 @@ std::uint8_t indexIn(const char* value, const char* const (&names)[N], std::uint
     return fallback;
 }
 
-constexpr const char* kPatterns[] = {"none", "solid", "mediumGray", "darkGray", "lightGray", "darkHorizontal",
-                                     "darkVertical", "darkDown", "darkUp", "darkGrid", "darkTrellis",
-                                     "lightHorizontal", "lightVertical", "lightDown", "lightUp", "lightGrid",
-                                     "lightTrellis", "gray125", "gray0625"};
-constexpr const char* kBorderStyles[] = {"none", "thin", "medium", "dashed", "dotted", "thick", "double",
-                                         "hair", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot",
-                                         "mediumDashDotDot", "slantDashDot"};
-constexpr const char* kHorizontal[] = {"general", "left", "center", "right", "fill", "justify",
-                                       "centerContinuous", "distributed"};
-constexpr const char* kVertical[] = {"bottom", "center", "top", "justify", "distributed"};
-constexpr const char* kUnderline[] = {"none", "single", "double", "singleAccounting", "doubleAccounting"};
-constexpr const char* kVertAlign[] = {"baseline", "superscript", "subscript"};
 
 } // namespace
 

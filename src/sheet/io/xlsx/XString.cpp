@@ -14,16 +14,7 @@ int hexValue(char ch)
     return -1;
 }
 
-// "_xHHHH_" at text[i].
-bool escapeAt(std::string_view text, std::size_t i)
-{
-    if (i + 6 >= text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_')
-        return false;
-    for (std::size_t k = 2; k < 6; ++k)
-        if (hexValue(text[i + k]) < 0)
-            return false;
-    return true;
-}
+} // namespace
 
 void appendUtf8(std::string& out, unsigned cp)
 {
@@ -38,8 +29,6 @@ void appendUtf8(std::string& out, unsigned cp)
         out += char(0x80 | (cp & 0x3F));
     }
 }
-
-} // namespace
 
 void decodeXString(std::string& text)
 {
@@ -69,35 +58,6 @@ void decodeXString(std::string& text)
         out += text[i++];
     }
     text = std::move(out);
-}
-
-bool escapeXString(std::string_view text, std::string& out)
-{
-    auto needsEscape = [&](std::size_t i) {
-        const unsigned char ch = static_cast<unsigned char>(text[i]);
-        return (ch < 0x20 && ch != '\t' && ch != '\n') || escapeAt(text, i);
-    };
-    std::size_t i = 0;
-    while (i < text.size() && !needsEscape(i))
-        ++i;
-    if (i == text.size())
-        return false;
-    out.assign(text.substr(0, i));
-    static const char kHex[] = "0123456789ABCDEF";
-    for (; i < text.size(); ++i) {
-        const unsigned char ch = static_cast<unsigned char>(text[i]);
-        if (ch < 0x20 && ch != '\t' && ch != '\n') {
-            out += "_x00";
-            out += kHex[ch >> 4];
-            out += kHex[ch & 15];
-            out += '_';
-            continue;
-        }
-        if (escapeAt(text, i))
-            out += "_x005F";
-        out += text[i];
-    }
-    return true;
 }
 
 } // namespace sheet::io::xlsx

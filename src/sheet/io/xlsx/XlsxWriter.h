@@ -2,32 +2,34 @@
 
 #include "sheet/model/Workbook.h"
 
+#include <cstddef>
 #include <filesystem>
-
-typedef struct lxw_workbook lxw_workbook;
-typedef struct lxw_worksheet lxw_worksheet;
 
 namespace sheet::io::xlsx {
 
-class XlsxFormats;
+// What one .xlsx cell can hold, in characters (UTF-16 code units).
+inline constexpr std::size_t kMaxCellText = 32767;
+inline constexpr std::size_t kMaxFormulaText = 8192;
 
-// Writes a workbook as .xlsx through libxlsxwriter: values, formulas with their cached results,
-// formats, column widths (to the pixel), row heights, hidden rows, columns and sheets, merged
-// ranges and the active sheet. Writes `path` directly; the caller picks a temporary name.
+// Writes a workbook as .xlsx exactly as the model holds it: every cell type and cached formula
+// result, the styles in use, column widths, row heights, hidden rows, columns and sheets, merged
+// ranges and the active sheet. Members are deflated on `deflateThreads` threads (0: one per core,
+// up to 8); the bytes come out the same for any count. Writes `path` directly; the caller picks
+// a temporary name.
 // Throws SheetError: InvalidName / DuplicateName for sheet names a workbook cannot hold,
-// LimitExceeded for texts longer than a cell holds, Io when the file cannot be written.
+// LimitExceeded for a text or formula longer than a cell holds (nothing is cut), Io when the
+// file cannot be written.
 class XlsxWriter {
 public:
-    XlsxWriter(const Workbook& book, const std::filesystem::path& path);
+    XlsxWriter(const Workbook& book, const std::filesystem::path& path, unsigned deflateThreads = 0);
     void write();
 
 private:
-    void writeSheet(const Worksheet& sheet, lxw_worksheet* out, XlsxFormats& formats);
-    void writeColumns(const Worksheet& sheet, lxw_worksheet* out, XlsxFormats& formats);
-    void writeMerges(const Worksheet& sheet, lxw_worksheet* out);
+    void checkSheetNames() const;
 
     const Workbook& m_book;
     std::filesystem::path m_path;
+    unsigned m_threads;
 };
 
 } // namespace sheet::io::xlsx

@@ -63,4 +63,16 @@ std::unique_ptr<Workbook> makeSampleWorkbook(SharedTables& t)
     return book;
 }
 
+void putTextsAndFormulas(Worksheet& ws, const std::vector<std::string>& texts,
+                         const std::function<std::string(const std::string&)>& formula)
+{
+    for (ColIndex c = 0; c < texts.size(); ++c) {
+        ws.setString(0, c, texts[c]);
+        Cell cached;
+        cached.type = CellType::String;
+        cached.v.string = ws.tables().strings.intern(texts[c]);
+        ws.setFormula(1, c, formula(texts[c]), cached);
+    }
+}
+
 } // namespace sheet::testing

@@ -2,7 +2,10 @@
 
 #include "sheet/model/Workbook.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace sheet::testing {
 
@@ -10,5 +13,9 @@ namespace sheet::testing {
 // cached results of each type, an array formula, number formats, a merged area (and one that
 // overlaps it), widths, heights, hidden rows, columns and sheets, a third sheet active.
 std::unique_ptr<Workbook> makeSampleWorkbook(SharedTables& tables);
+
+// Row 1 holds the texts; row 2 formulas (`formula` of each text) cached with the same texts.
+void putTextsAndFormulas(Worksheet& ws, const std::vector<std::string>& texts,
+                         const std::function<std::string(const std::string&)>& formula);
 
 } // namespace sheet::testing

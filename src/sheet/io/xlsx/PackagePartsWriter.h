@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace sheet::io::xlsx {
+
+// The fixed members around the sheets: [Content_Types].xml, the package relationships and the
+// workbook relationships. Sheet n (1-based) is xl/worksheets/sheet<n>.xml with relationship
+// "rId<n>"; styles and shared strings follow the sheets.
+std::string contentTypesXml(std::size_t sheetCount, bool sharedStrings);
+std::string packageRelationshipsXml();
+std::string workbookRelationshipsXml(std::size_t sheetCount, bool sharedStrings);
+std::string sheetPartName(std::size_t sheetNumber);
+
+} // namespace sheet::io::xlsx

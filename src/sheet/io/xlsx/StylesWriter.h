@@ -1,0 +1,37 @@
+#pragma once
+
+#include "sheet/model/Style.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sheet::io::xlsx {
+
+// xl/styles.xml for the styles a workbook uses. Sheets ask for the cell format index of each
+// style as they go (first use, first index; the default style is always 0); xml() then writes
+// those formats with the fonts, fills, borders and number formats they need, colours as the
+// model holds them (theme, indexed or RGB, with their tint).
+class StylesWriter {
+public:
+    explicit StylesWriter(const StyleTable& table);
+
+    std::uint32_t xfIndex(std::uint32_t styleId)
+    {
+        if (styleId < m_xfOfStyle.size() && m_xfOfStyle[styleId] != kNone)
+            return m_xfOfStyle[styleId];
+        return addXf(styleId);
+    }
+
+    std::string xml() const;
+
+private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t addXf(std::uint32_t styleId);
+
+    const StyleTable& m_table;
+    std::vector<std::uint32_t> m_xfOfStyle;  // style id -> cell format index
+    std::vector<std::uint32_t> m_styles;     // cell format index -> style id
+};
+
+} // namespace sheet::io::xlsx
