@@ -179,3 +179,70 @@ TEST(FormulaTokens, MalformedTokensAreRefusedNotTrusted)
 }
 
 } // namespace
+
+namespace {
+
+std::string repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// Text longer or nested deeper than an .xls formula can be is refused before anything walks it;
+// a thread with a small stack would not survive a recursion as deep as the input.
+TEST(FormulaTokens, DeepAndLongFormulasAreRefusedNotRecursedInto)
+{
+    struct Case {
+        std::string text;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {repeat("(", 8150) + "1" + repeat(")", 8150), false},
+        {repeat("(", 20000) + "1" + repeat(")", 20000), false},
+        {"1" + repeat("+1", 20000), false},            // 40,001 characters
+        {"1" + repeat("+1", 4000), false},             // within 8,192 characters, too deep for the tokens
+        {repeat("-", 8000) + "1", false},
+        {repeat("ABS(", 300) + "1" + repeat(")", 300), false},
+        {"SUM(" + repeat("A1,", 29) + "A1)", true},
+        {repeat("(", 200) + "1" + repeat(")", 200), true},
+        {repeat("ABS(", 60) + "1" + repeat(")", 60), true},
+        {"1" + repeat("+1", 400), true},              // 1,603 token bytes
+        {"1" + repeat("+1", 500), false},             // 2,003 token bytes
+        {repeat("-", 1500) + "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + " characters)");
+        FormulaLinks links = sampleLinks();
+        if (c.compiles) {
+            const CompiledFormula f = compileFormula(c.text, links);
+            EXPECT_LE(f.tokens.size(), 1800u);
+            EXPECT_NO_THROW(decompileFormula(f.tokens, f.extra, 0, 0, links));
+        } else {
+            EXPECT_THROW(compileFormula(c.text, links), FormulaUnsupported);
+        }
+    }
+}
+
+// Long token runs decompile in linear time, and more tokens than a record may hold are refused.
+TEST(FormulaTokens, DecompilingIsBoundedByTheTokenLimit)
+{
+    FormulaLinks links = sampleLinks();
+    std::vector<std::uint8_t> parens = {0x1E, 0x01, 0x00};
+    parens.insert(parens.end(), 1797, 0x15);  // 1,800 bytes: "(((...1...)))"
+    const std::string text = decompileFormula(parens, {}, 0, 0, links);
+    EXPECT_EQ(text.size(), 1 + 2 * 1797u);
+    EXPECT_EQ(text.substr(0, 3), "(((");
+    parens.push_back(0x15);
+    EXPECT_THROW(decompileFormula(parens, {}, 0, 0, links), FormulaUnsupported);
+
+    // A template read once gives each cell of a shared formula its own references.
+    const std::vector<std::uint8_t> refN = {0x4C, 0xFF, 0xFF, 0x02, 0xC0, 0x1E, 0x01, 0x00, 0x03};
+    const FormulaTemplate t = decompileTemplate(refN, {}, links);
+    EXPECT_TRUE(t.dependsOnCell());
+    EXPECT_EQ(t.render(10, 5), "H10+1");
+    EXPECT_EQ(t.render(11, 6), "I11+1");
+}
+
+} // namespace

@@ -166,14 +166,29 @@ TEST(HostileXls, BrokenRecordsEndInTypedErrors)
              return packaged(s);
          },
          ErrorKind::Encrypted},
-        {"Excel 95 workbook (BIFF5 BOF)",
+        {"Excel 4 workbook (BIFF4 BOF)",
          [] {
              Bytes s = validStream();
-             le::set16(s.data() + 4, 0x0500);
+             le::set16(s.data(), 0x0409);
              return packaged(s);
          },
          ErrorKind::Unsupported},
-        {"Excel 95 workbook (Book stream)", [] { return packaged(validStream(), "Book"); }, ErrorKind::Unsupported},
+        {"unknown BIFF version in the BOF",
+         [] {
+             Bytes s = validStream();
+             le::set16(s.data() + 4, 0x0700);
+             return packaged(s);
+         },
+         ErrorKind::Unsupported},
+        {"two sheets pointing at one substream",
+         [] {
+             Bytes s = validStream();
+             const std::size_t first = findRecord(s, rec::BoundSheet, 0) + 4;
+             const std::size_t second = findRecord(s, rec::BoundSheet, 1) + 4;
+             le::set32(s.data() + second, le::get32(s.data() + first));
+             return packaged(s);
+         },
+         ErrorKind::Damaged},
         {"encrypted package", [] { return packaged({1, 2, 3}, "EncryptionInfo"); }, ErrorKind::Encrypted},
         {"compound file without a workbook", [] { return packaged({1, 2, 3}, "WordDocument"); }, ErrorKind::NotAWorkbook},
         {"not a compound file", [] { return Bytes(2000, 'x'); }, ErrorKind::NotAWorkbook},
@@ -197,6 +212,49 @@ TEST(HostileXls, BrokenRecordsEndInTypedErrors)
         const Outcome o = readBytes(c.make());
         ASSERT_TRUE(o.threw) << "read without complaint";
         EXPECT_EQ(o.kind, c.expected) << o.what;
+    }
+}
+
+// Local defects that cost at most what they touch: the rest of the workbook reads as it would
+// without them.
+TEST(HostileXls, LocalDefectsKeepTheRestOfTheWorkbook)
+{
+    SharedTables tables;
+    xlstest::TempDir dir;
+    xlstest::writeFile(dir / "valid.xls", packaged(validStream()));
+    const std::string expected = xlstest::dump(*readXls(dir / "valid.xls", tables));
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+    };
+    const Case cases[] = {
+        // Some writers put BIFF8 into the stream name Excel 95 used; the BOF says which it is.
+        {"BIFF8 in a Book stream", [] { return packaged(validStream(), "Book"); }},
+        {"BIFF8 in a BOOK stream", [] { return packaged(validStream(), "BOOK"); }},
+        {"last record cut short",
+         [] {
+             Bytes s = validStream();
+             s.resize(s.size() - 2);  // inside the last sheet's EOF
+             return packaged(s);
+         }},
+        {"a partial record after the last EOF",
+         [] {
+             Bytes s = validStream();
+             const std::uint8_t partial[] = {0x3E, 0x02, 0x12, 0x00, 0xB6, 0x06};
+             s.insert(s.end(), std::begin(partial), std::end(partial));
+             return packaged(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xlstest::writeFile(dir / "in.xls", c.make());
+        try {
+            SharedTables t;
+            EXPECT_EQ(xlstest::difference(expected, xlstest::dump(*readXls(dir / "in.xls", t))), "");
+            EXPECT_EQ(readXlsSheetNames(dir / "in.xls"), (std::vector<std::string>{"First", "第二"}));
+        } catch (const SheetError& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
 }
 

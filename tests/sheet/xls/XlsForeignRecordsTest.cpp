@@ -185,6 +185,8 @@ Bytes foreignWorkbook()
     w.record(rec::Formula, formula(0, 7, 1, {0x02, 0, 0x2A, 0, 0, 0, 0xFF, 0xFF}, {0x1C, 0x2A}));
     // A4: a formula whose date result shifts with the 1904 system.
     w.record(rec::Formula, formula(3, 0, 2, numberValue(40001), {0x44, 0x00, 0x00, 0x00, 0xC0, 0x1E, 0x01, 0x00, 0x03}));
+    // A5: a formula under the record id of BIFF4, which some writers still use.
+    w.record(rec::FormulaOld, formula(4, 0, 1, numberValue(4), {0x44, 0x01, 0x00, 0x00, 0xC0, 0x1E, 0x02, 0x00, 0x05}));
     w.append(rec::Eof, 0);
 
     w.patch32(sheetOffset[1], std::uint32_t(w.position()));
@@ -222,7 +224,8 @@ TEST(XlsForeignRecords, ReadAsTheirWritersMeantThem)
         "  C2 n 30 | fmt=General font=Arial/10/u0/v0/auto\n"
         "  A3 n 3 | fmt=General font=Arial/10/u0/v0/auto\n"
         "  B3 f =A3*2 -> n 1468 | fmt=yyyy-mm-dd font=Arial/10/u0/v0/auto\n"
-        "  A4 f =A1+1 -> n 41463 | fmt=yyyy-mm-dd font=Arial/10/u0/v0/auto\n";
+        "  A4 f =A1+1 -> n 41463 | fmt=yyyy-mm-dd font=Arial/10/u0/v0/auto\n"
+        "  A5 f =A2*2 -> n 4 | fmt=General font=Arial/10/u0/v0/auto\n";
     std::string dump = xlstest::dump(*book);
     // Columns A to IV carry the width; IW is past the grid and left out.
     EXPECT_EQ(ws.columns().size(), 256u);

@@ -74,6 +74,7 @@ inline constexpr std::uint16_t Table = 0x0236;
 inline constexpr std::uint16_t Window2 = 0x023E;
 inline constexpr std::uint16_t Rk = 0x027E;
 inline constexpr std::uint16_t Style = 0x0293;
+inline constexpr std::uint16_t FormulaOld = 0x0406;  // BIFF4 id, still written by some programs
 inline constexpr std::uint16_t Format = 0x041E;
 inline constexpr std::uint16_t SharedFormula = 0x04BC;
 inline constexpr std::uint16_t Bof = 0x0809;

@@ -3,7 +3,10 @@
 #include "sheet/io/cfb/LittleEndian.h"
 #include "sheet/io/cfb/Utf16.h"
 #include "sheet/io/xls/BiffIds.h"
+#include "sheet/io/xls/TextDecoder.h"
 #include "sheet/model/SheetError.h"
+
+#include <algorithm>
 
 namespace sheet::io::xls {
 
@@ -11,12 +14,16 @@ bool BiffRecordReader::next()
 {
     if (m_pos >= m_size)
         return false;
-    if (m_size - m_pos < 4)
-        throw SheetError(ErrorKind::Damaged, "record header runs past the stream", "offset " + std::to_string(m_pos));
+    if (m_size - m_pos < 4) {
+        m_truncated = true;
+        return false;
+    }
     const std::uint16_t id = le::get16(m_data + m_pos);
     const std::uint16_t length = le::get16(m_data + m_pos + 2);
-    if (m_size - m_pos - 4 < length)
-        throw SheetError(ErrorKind::Damaged, "record runs past the stream", "offset " + std::to_string(m_pos));
+    if (m_size - m_pos - 4 < length) {
+        m_truncated = true;
+        return false;
+    }
     m_offset = m_pos;
     m_id = id;
     m_length = length;
@@ -144,6 +151,15 @@ std::string RecordCursor::chars(std::size_t count, bool highByte)
         }
     }
     return out;
+}
+
+std::string RecordCursor::narrow(std::size_t count, std::uint16_t codePage)
+{
+    std::string bytes;
+    bytes.reserve(std::min(count, remaining()));
+    for (std::size_t i = 0; i < count; ++i)
+        bytes += char(u8());
+    return decodeCodePage(bytes, codePage);
 }
 
 std::string RecordCursor::string16()

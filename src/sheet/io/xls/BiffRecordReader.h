@@ -10,14 +10,16 @@ namespace sheet::io::xls {
 
 using ByteSpan = std::span<const std::uint8_t>;
 
-// Walks the records (id, length, data) of a BIFF8 stream. A record that runs past the stream
-// is a SheetError (Damaged) carrying the stream offset.
+// Walks the records (id, length, data) of a BIFF stream. A last record cut short by the end of
+// the stream ends the walk (truncated() tells); a sheet that was complete before it stays usable.
 class BiffRecordReader {
 public:
     BiffRecordReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
-    // Moves to the next record; false when the stream has no further bytes.
+    // Moves to the next record; false when the stream has no further whole record.
     bool next();
+    // Whether the walk ended at a record that runs past the end of the stream.
+    bool truncated() const { return m_truncated; }
     // Moves to `pos` (a record start); the next next() reads the record there.
     void seek(std::size_t pos) { m_pos = pos; }
     std::size_t position() const { return m_pos; }
@@ -50,6 +52,7 @@ private:
     std::size_t m_offset = 0;
     std::uint16_t m_id = 0;
     std::uint16_t m_length = 0;
+    bool m_truncated = false;
 };
 
 // Reads fields from one record or from a record with its CONTINUE segments. Every read is
@@ -74,6 +77,8 @@ public:
     // Characters of an XLUnicodeString after its count and flags byte: 8-bit (Latin-1) or UTF-16.
     // At a segment bound the next segment starts with a fresh flags byte.
     std::string chars(std::size_t count, bool highByte);
+    // `count` 8-bit characters in the workbook's code page (Excel 5/95 texts have no flags byte).
+    std::string narrow(std::size_t count, std::uint16_t codePage);
     // XLUnicodeString: u16 count, flags, characters.
     std::string string16();
     // ShortXLUnicodeString: u8 count, flags, characters.

@@ -58,14 +58,19 @@ std::optional<std::string> FormulaLinks::sheetPrefix(std::uint16_t ixti) const
         throw FormulaUnsupported("SUPBOOK index out of range");
     if (books[x.book].kind != BookKind::Self)
         throw FormulaUnsupported("reference to another workbook");
-    if (x.firstSheet < 0 || x.lastSheet < 0 || std::size_t(x.firstSheet) >= sheetNames.size()
-        || std::size_t(x.lastSheet) >= sheetNames.size())
+    return sheetSpanPrefix(x.firstSheet, x.lastSheet);
+}
+
+std::optional<std::string> FormulaLinks::sheetSpanPrefix(std::int32_t firstSheet, std::int32_t lastSheet) const
+{
+    if (firstSheet < 0 || lastSheet < 0 || std::size_t(firstSheet) >= sheetNames.size()
+        || std::size_t(lastSheet) >= sheetNames.size())
         return std::nullopt;
-    if (x.firstSheet == x.lastSheet)
-        return quoteSheetName(sheetNames[std::size_t(x.firstSheet)]) + "!";
+    if (firstSheet == lastSheet)
+        return quoteSheetName(sheetNames[std::size_t(firstSheet)]) + "!";
     // A span is quoted as a whole when either end needs quotes.
-    const std::string& a = sheetNames[std::size_t(x.firstSheet)];
-    const std::string& b = sheetNames[std::size_t(x.lastSheet)];
+    const std::string& a = sheetNames[std::size_t(firstSheet)];
+    const std::string& b = sheetNames[std::size_t(lastSheet)];
     if (quoteSheetName(a) == a && quoteSheetName(b) == b)
         return a + ":" + b + "!";
     std::string joined = a + ":" + b;

@@ -40,6 +40,8 @@ public:
     // nullopt for a deleted sheet (the reference shows as #REF!). Throws FormulaUnsupported for
     // references into other workbooks.
     std::optional<std::string> sheetPrefix(std::uint16_t ixti) const;
+    // The same for sheets given by position (BIFF5 references name them directly).
+    std::optional<std::string> sheetSpanPrefix(std::int32_t firstSheet, std::int32_t lastSheet) const;
     // Name text of a 1-based NAME index; throws FormulaUnsupported when out of range.
     const std::string& nameText(std::uint32_t index1) const;
     // Name of an add-in function or a workbook name reached through ptgNameX.

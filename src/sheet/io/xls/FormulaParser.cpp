@@ -5,6 +5,7 @@
 #include "sheet/model/Address.h"
 #include "sheet/model/AsciiCase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,14 +80,51 @@ private:
         return false;
     }
 
+    // Records the depth of a node whose kids are in place; a tree too deep for the format is
+    // refused here, before anything walks it.
+    NodePtr finish(NodePtr n)
+    {
+        std::uint32_t below = 0;
+        for (const auto& k : n->kids)
+            below = std::max(below, k->depth);
+        n->depth = below + 1;
+        if (n->depth > kMaxFormulaDepth)
+            fail("formula nested deeper than the file format allows");
+        return n;
+    }
+
+    NodePtr wrap(Kind kind, NodePtr inner, std::string text = {})
+    {
+        NodePtr n = makeNode(kind);
+        n->text = std::move(text);
+        n->kids.push_back(std::move(inner));
+        return finish(std::move(n));
+    }
+
     NodePtr binary(std::string op, NodePtr l, NodePtr r)
     {
         NodePtr n = makeNode(Kind::Binary);
         n->text = std::move(op);
         n->kids.push_back(std::move(l));
         n->kids.push_back(std::move(r));
-        return n;
+        return finish(std::move(n));
     }
+
+    // Counts the levels of parentheses, function calls and array constants being parsed.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : m_p(p)
+        {
+            if (++m_p.m_nesting > kMaxFormulaNesting)
+                m_p.fail("formula nested deeper than the file format allows");
+        }
+        ~Nesting() { --m_p.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_p;
+    };
 
     NodePtr parseComparison()
     {
@@ -151,27 +189,28 @@ private:
     NodePtr parsePercent()
     {
         NodePtr n = parseUnary();
-        while (accept("%")) {
-            NodePtr p = makeNode(Kind::Percent);
-            p->kids.push_back(std::move(n));
-            n = std::move(p);
-        }
+        while (accept("%"))
+            n = wrap(Kind::Percent, std::move(n));
         return n;
     }
 
     // Negation binds tighter than "^" and "%": -A1^2 is (-A1)^2.
+    // A run of signs is read in a loop, not by recursion: "-----1" may be long.
     NodePtr parseUnary()
     {
-        skipSpaces();
-        const char c = peek();
-        if (c == '-' || c == '+') {
+        std::string signs;
+        for (;;) {
+            skipSpaces();
+            const char c = peek();
+            if (c != '-' && c != '+')
+                break;
+            signs += c;
             ++m_p;
-            NodePtr n = makeNode(Kind::Unary);
-            n->text = std::string(1, c);
-            n->kids.push_back(parseUnary());
-            return n;
         }
-        return parseUnion();
+        NodePtr n = parseUnion();
+        for (auto it = signs.rbegin(); it != signs.rend(); ++it)
+            n = wrap(Kind::Unary, std::move(n), std::string(1, *it));
+        return n;
     }
 
     NodePtr parseUnion()
@@ -213,6 +252,7 @@ private:
         skipSpaces();
         const char c = peek();
         if (c == '(') {
+            const Nesting level(*this);
             ++m_p;
             const bool saved = m_unionAllowed;
             m_unionAllowed = true;
@@ -220,9 +260,7 @@ private:
             m_unionAllowed = saved;
             if (!accept(")"))
                 fail("missing )");
-            NodePtr n = makeNode(Kind::Paren);
-            n->kids.push_back(std::move(inner));
-            return n;
+            return wrap(Kind::Paren, std::move(inner));
         }
         if (c == '"') {
             NodePtr n = makeNode(Kind::String);
@@ -530,6 +568,7 @@ private:
             ++m_p;
         const std::string name(m_s.substr(start, m_p - start));
         if (peek() == '(') {
+            const Nesting level(*this);
             ++m_p;
             NodePtr f = makeNode(Kind::Function);
             f->text = name;
@@ -556,7 +595,7 @@ private:
                 }
             }
             m_unionAllowed = saved;
-            return f;
+            return finish(std::move(f));
         }
         if (equalsIgnoringAsciiCase(name, "TRUE") || equalsIgnoringAsciiCase(name, "FALSE")) {
             NodePtr n = makeNode(Kind::Bool);
@@ -570,12 +609,19 @@ private:
     std::size_t m_p = 0;
     FormulaLinks& m_links;
     bool m_unionAllowed = false;
+    int m_nesting = 0;
 };
 
 } // namespace
 
 std::unique_ptr<FormulaNode> parseFormula(std::string_view a1, FormulaLinks& links)
 {
+    std::size_t chars = 0;
+    for (char c : a1)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++chars;
+    if (chars > kMaxFormulaChars)
+        throw FormulaUnsupported("formula longer than " + std::to_string(kMaxFormulaChars) + " characters");
     return Parser(a1, links).parseAll();
 }
 

@@ -31,6 +31,7 @@ struct FormulaNode {
     int xti = -1;              // 3-D reference when >= 0: index into the EXTERNSHEET list
     std::uint32_t row1 = 0, row2 = 0, col1 = 0, col2 = 0;
     bool absRow1 = false, absRow2 = false, absCol1 = false, absCol2 = false;
+    std::uint32_t depth = 1;   // levels of this subtree, the node included
     std::vector<std::unique_ptr<FormulaNode>> kids;
     std::vector<std::vector<FormulaArrayValue>> rows;  // array constant
 };
@@ -38,7 +39,13 @@ struct FormulaNode {
 // Parses A1 text without "=" with Excel's operator precedence (negation before "^" and "%").
 // Sheet names are looked up in `links`, and references to them add EXTERNSHEET entries there.
 // Throws FormulaUnsupported for text that is not a formula the .xls format can hold: other
-// workbooks, defined names, references past 256 columns x 65,536 rows.
+// workbooks, defined names, references past 256 columns x 65,536 rows, text longer or nested
+// deeper than the format allows. Nothing here recurses deeper than kMaxFormulaNesting levels, and
+// no tree deeper than kMaxFormulaDepth leaves it, so later walks over the tree stay shallow too.
+inline constexpr std::size_t kMaxFormulaChars = 8192;
+inline constexpr int kMaxFormulaNesting = 255;
+// Every level of a tree adds at least one token byte, and the tokens hold 1,800 bytes.
+inline constexpr std::uint32_t kMaxFormulaDepth = 1800;
 std::unique_ptr<FormulaNode> parseFormula(std::string_view a1, FormulaLinks& links);
 
 } // namespace sheet::io::xls

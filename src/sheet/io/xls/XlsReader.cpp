@@ -7,6 +7,8 @@
 #include "sheet/io/xls/XlsSheetReader.h"
 #include "sheet/model/SheetError.h"
 
+#include <algorithm>
+
 namespace sheet::io::xls {
 
 namespace {
@@ -21,7 +23,9 @@ const char* builtinName(std::uint8_t code)
     return code < std::size(kNames) ? kNames[code] : "_BuiltIn";
 }
 
-void checkGlobalsBof(BiffRecordReader& r)
+// Reads the BOF of the globals; true for Excel 5/95 (BIFF5/7), false for BIFF8. The version in
+// the BOF decides, not the stream's name: some programs write BIFF8 into a "Book" stream.
+bool checkGlobalsBof(BiffRecordReader& r)
 {
     if (!r.next())
         throw SheetError(ErrorKind::Damaged, "empty Workbook stream");
@@ -33,10 +37,11 @@ void checkGlobalsBof(BiffRecordReader& r)
     r.need(4);
     const std::uint16_t version = le::get16(r.data());
     const std::uint16_t type = le::get16(r.data() + 2);
-    if (version != 0x0600)
-        throw SheetError(ErrorKind::Unsupported, "Excel 5/95 workbook (BIFF5/7)");
+    if (version != 0x0600 && version != 0x0500)
+        throw SheetError(ErrorKind::Unsupported, "unknown BIFF version in the workbook's BOF record");
     if (type != rec::kBofGlobals)
         throw SheetError(ErrorKind::Unsupported, "Workbook stream without workbook globals");
+    return version == 0x0500;
 }
 
 struct Globals {
@@ -48,13 +53,49 @@ struct Globals {
     };
     std::vector<Sheet> sheets;
     std::uint16_t activeTab = 0;
+    bool biff5 = false;
 };
+
+// A NAME record: formulas refer to names by their position. Excel 5/95 names are 8-bit text
+// without a flags byte.
+void readName(BiffRecordReader& r, XlsBookContext& book, bool biff5)
+{
+    RecordCursor c(r.withContinues());
+    const std::uint16_t flags = c.u16();
+    c.u8();
+    const std::size_t length = c.u8();
+    c.skip(2 + 2 + 2 + 4);
+    FormulaLinks::Name n;
+    n.isFunction = flags & 0x0002;
+    const std::string text = biff5 ? c.narrow(length, book.codePage) : c.chars(length, c.u8() & 0x01);
+    // Built-in names carry a one-character code.
+    n.text = (flags & 0x0020) ? builtinName(text.empty() ? 0xFF : std::uint8_t(text[0])) : text;
+    book.links.names.push_back(std::move(n));
+}
+
+// The globals records of Excel 5/95 that differ from BIFF8: 8-bit names, no string table and
+// no SUPBOOK (3-D references in its formulas name their sheets directly).
+void readBiff5Global(BiffRecordReader& r, XlsBookContext& book)
+{
+    switch (r.id()) {
+    case rec::Date1904: book.date1904 = r.size() >= 2 && le::get16(r.data()) == 1; break;
+    case rec::Font: book.styles.addFont(r, true, book.codePage); break;
+    case rec::Format: book.styles.addFormat(r, true, book.codePage); break;
+    case rec::Xf: book.styles.addXf(r, true); break;
+    case rec::Palette: book.styles.setPalette(r); break;
+    case rec::Name: readName(r, book, true); break;
+    default: break;
+    }
+}
 
 // Reads the globals substream. Without a context only the sheet list is collected.
 Globals readGlobals(BiffRecordReader& r, XlsBookContext* book)
 {
     Globals g;
-    checkGlobalsBof(r);
+    g.biff5 = checkGlobalsBof(r);
+    std::uint16_t codePage = 1252;
+    if (book)
+        book->biff5 = g.biff5;
     for (;;) {
         if (!r.next())
             throw SheetError(ErrorKind::Damaged, "workbook globals end without EOF");
@@ -63,13 +104,19 @@ Globals readGlobals(BiffRecordReader& r, XlsBookContext* book)
             return g;
         if (id == rec::FilePass)
             throw SheetError(ErrorKind::Encrypted, "the workbook is password protected");
+        if (id == rec::CodePage && r.size() >= 2) {
+            codePage = le::get16(r.data());
+            if (book)
+                book->codePage = codePage;
+            continue;
+        }
         if (id == rec::BoundSheet) {
             RecordCursor c(r.span());
             Globals::Sheet s;
             s.offset = c.u32();
             s.visibility = c.u8() & 0x03;
             s.type = c.u8();
-            s.name = c.string8();
+            s.name = g.biff5 ? c.narrow(c.u8(), codePage) : c.string8();
             g.sheets.push_back(std::move(s));
             if (book)
                 book->links.sheetNames.push_back(g.sheets.back().name);
@@ -82,11 +129,11 @@ Globals readGlobals(BiffRecordReader& r, XlsBookContext* book)
         }
         if (!book)
             continue;
+        if (g.biff5) {
+            readBiff5Global(r, *book);
+            continue;
+        }
         switch (id) {
-        case rec::CodePage:
-            if (r.size() >= 2)
-                book->codePage = le::get16(r.data());
-            break;
         case rec::Date1904:
             book->date1904 = r.size() >= 2 && le::get16(r.data()) == 1;
             break;
@@ -126,24 +173,7 @@ Globals readGlobals(BiffRecordReader& r, XlsBookContext* book)
             }
             break;
         }
-        case rec::Name: {
-            RecordCursor c(r.withContinues());
-            const std::uint16_t flags = c.u16();
-            c.u8();
-            const std::size_t length = c.u8();
-            c.skip(2 + 2 + 2 + 4);
-            FormulaLinks::Name n;
-            n.isFunction = flags & 0x0002;
-            const bool wide = c.u8() & 0x01;
-            if (flags & 0x0020) {
-                const std::string code = c.chars(length, wide);
-                n.text = builtinName(code.empty() ? 0xFF : std::uint8_t(code[0]));
-            } else {
-                n.text = c.chars(length, wide);
-            }
-            book->links.names.push_back(std::move(n));
-            break;
-        }
+        case rec::Name: readName(r, *book, false); break;
         case rec::Sst: {
             RecordCursor c(r.withContinues());
             c.u32();
@@ -174,10 +204,10 @@ std::vector<std::uint8_t> XlsReader::workbookStream(const std::filesystem::path&
 {
     try {
         const auto file = cfb::CompoundFileReader::open(path);
-        if (file.hasStream("Workbook"))
-            return file.readStream("Workbook");
-        if (file.hasStream("Book"))
-            throw SheetError(ErrorKind::Unsupported, "Excel 5/95 workbook (BIFF5/7)", path.string());
+        // Excel 5/95 names its stream "Book"; the BOF inside tells the version.
+        for (const char* name : {"Workbook", "Book"})
+            if (file.hasStream(name))
+                return file.readStream(name);
         if (file.hasStream("EncryptionInfo"))
             throw SheetError(ErrorKind::Encrypted, "encrypted workbook", path.string());
         throw SheetError(ErrorKind::NotAWorkbook, "compound file without a workbook stream", path.string());
@@ -205,6 +235,15 @@ std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::files
     BiffRecordReader r(m_stream.data(), m_stream.size());
     const Globals g = readGlobals(r, &book);
 
+    // Each sheet has a substream of its own; two claiming one would be read twice.
+    std::vector<std::uint32_t> offsets;
+    for (const auto& s : g.sheets)
+        offsets.push_back(s.offset);
+    std::sort(offsets.begin(), offsets.end());
+    if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end())
+        throw SheetError(ErrorKind::Damaged, "two sheets point at the same substream", path.string());
+    const std::uint32_t lastOffset = offsets.empty() ? 0 : offsets.back();
+
     auto result = std::make_unique<Workbook>(tables, FileFormat::Xls, path);
     for (std::size_t i = 0; i < g.sheets.size(); ++i) {
         const auto& s = g.sheets[i];
@@ -227,7 +266,7 @@ std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::files
             result->activeSheet = result->sheetCount() - 1;
         BiffRecordReader sheetReader(m_stream.data(), m_stream.size());
         sheetReader.seek(s.offset);
-        XlsSheetReader(book, ws).read(sheetReader);
+        XlsSheetReader(book, ws).read(sheetReader, s.offset == lastOffset);
     }
     if (result->sheetCount() == 0)
         throw SheetError(ErrorKind::Damaged, "the workbook has no worksheet", path.string());

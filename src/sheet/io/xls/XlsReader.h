@@ -11,10 +11,10 @@
 
 namespace sheet::io::xls {
 
-// Reads the BIFF8 "Workbook" stream of a compound file: the globals (sheets, strings, formats,
-// links), then each worksheet. Chart, macro and module sheets are not worksheets and are left
-// out. Throws SheetError: Unsupported for BIFF2-7, Encrypted for FILEPASS, Damaged or
-// LimitExceeded for broken input.
+// Reads the workbook stream of a compound file (BIFF8, or BIFF5/7 from Excel 5/95): the globals
+// (sheets, strings, formats, links), then each worksheet. Chart, macro and module sheets are not
+// worksheets and are left out. Throws SheetError: Unsupported for BIFF2-4, Encrypted for
+// FILEPASS, Damaged or LimitExceeded for broken input.
 class XlsReader {
 public:
     explicit XlsReader(std::vector<std::uint8_t> stream) : m_stream(std::move(stream)) {}
@@ -22,8 +22,8 @@ public:
     std::unique_ptr<Workbook> read(SharedTables& tables, const std::filesystem::path& path);
     std::vector<std::string> worksheetNames();
 
-    // The Workbook stream of the compound file at `path`, after checking for what the file
-    // holds instead (an older BIFF "Book" stream, an encrypted package).
+    // The workbook stream ("Workbook", or "Book" from Excel 5/95) of the compound file at
+    // `path`, after checking for what the file holds instead (an encrypted package).
     static std::vector<std::uint8_t> workbookStream(const std::filesystem::path& path);
 
 private:

@@ -5,7 +5,6 @@
 #include "sheet/io/xls/BiffIds.h"
 #include "sheet/io/xls/FormulaDecompiler.h"
 #include "sheet/io/xls/FormulaError.h"
-#include "sheet/io/xls/TextDecoder.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/SheetError.h"
 #include "sheet/model/Worksheet.h"
@@ -91,23 +90,25 @@ std::string XlsSheetReader::label(BiffRecordReader& r)
     RecordCursor c(r.withContinues());
     c.skip(6);
     const std::size_t count = c.u16();
-    const std::uint8_t flags = c.u8();
+    // Excel 5/95 has no flags byte: its texts are always 8-bit.
+    const std::uint8_t flags = m_book.biff5 ? 0 : c.u8();
     if (flags & 0x01)
         return c.chars(count, true);
-    std::string bytes;
-    bytes.reserve(std::min<std::size_t>(count, 4096));
-    for (std::size_t i = 0; i < count; ++i)
-        bytes += char(c.u8());
-    return decodeCodePage(bytes, m_book.codePage);
+    return c.narrow(count, m_book.codePage);
 }
 
-void XlsSheetReader::read(BiffRecordReader& r)
+void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
 {
     if (!r.next() || r.id() != rec::Bof)
         throw SheetError(ErrorKind::Damaged, "sheet does not start with BOF", m_sheet.name());
     for (;;) {
-        if (!r.next())
+        if (!r.next()) {
+            if (lastInStream) {
+                flush();
+                return;
+            }
             throw SheetError(ErrorKind::Damaged, "sheet ends without EOF", m_sheet.name());
+        }
         const std::uint16_t id = r.id();
         if (m_pending.active && id != rec::SharedFormula && id != rec::Array && id != rec::Table && id != rec::String)
             flush();
@@ -120,8 +121,11 @@ void XlsSheetReader::read(BiffRecordReader& r)
             // An embedded chart: skip its substream.
             int depth = 1;
             while (depth > 0) {
-                if (!r.next())
+                if (!r.next()) {
+                    if (lastInStream)
+                        return;
                     throw SheetError(ErrorKind::Damaged, "embedded substream ends without EOF", m_sheet.name());
+                }
                 if (r.id() == rec::Bof)
                     ++depth;
                 else if (r.id() == rec::Eof)
@@ -156,7 +160,7 @@ void XlsSheetReader::read(BiffRecordReader& r)
         }
         case rec::Label:
         case rec::RString:
-            r.need(9);
+            r.need(m_book.biff5 ? 8 : 9);
             cellString(le::get16(d), le::get16(d + 2), le::get16(d + 4), label(r));
             break;
         case rec::BoolErr: {
@@ -183,7 +187,8 @@ void XlsSheetReader::read(BiffRecordReader& r)
                 cellBlank(row, first + std::uint32_t(i), le::get16(d + 4 + 2 * i));
             break;
         }
-        case rec::Formula: formula(r); break;
+        case rec::Formula:
+        case rec::FormulaOld: formula(r); break;
         case rec::SharedFormula: sharedFormula(r, false); break;
         case rec::Array: sharedFormula(r, true); break;
         case rec::String: formulaString(r); break;
@@ -257,14 +262,26 @@ void XlsSheetReader::formula(BiffRecordReader& r)
         return;
     }
     try {
-        p.text = decompileFormula(rgce, extra, p.row, p.col, m_book.links);
+        p.text = decompileFormula(rgce, extra, p.row, p.col, m_book.links, m_book.dialect());
     } catch (const FormulaUnsupported&) {
         p.text.clear();
     }
     m_pending = std::move(p);
 }
 
-void XlsSheetReader::resolveShared(const Shared& s)
+std::string XlsSheetReader::sharedText(Shared& s, RowIndex row, ColIndex col)
+{
+    if (!s.text && !s.unreadable) {
+        try {
+            s.text = decompileTemplate(s.tokens, s.extra, m_book.links, m_book.dialect());
+        } catch (const FormulaUnsupported&) {
+            s.unreadable = true;
+        }
+    }
+    return s.text ? s.text->render(row, col) : std::string();
+}
+
+void XlsSheetReader::resolveShared(Shared& s)
 {
     Pending& p = m_pending;
     p.waitsForShared = false;
@@ -276,19 +293,11 @@ void XlsSheetReader::resolveShared(const Shared& s)
         // The array formula belongs to its anchor; the other cells keep their values.
         if (p.row == s.firstRow && p.col == s.firstCol) {
             p.isArray = true;
-            try {
-                p.text = decompileFormula(s.tokens, s.extra, p.row, p.col, m_book.links);
-            } catch (const FormulaUnsupported&) {
-                p.text.clear();
-            }
+            p.text = sharedText(s, p.row, p.col);
         }
         return;
     }
-    try {
-        p.text = decompileFormula(s.tokens, s.extra, p.row, p.col, m_book.links);
-    } catch (const FormulaUnsupported&) {
-        p.text.clear();
-    }
+    p.text = sharedText(s, p.row, p.col);
 }
 
 void XlsSheetReader::sharedFormula(BiffRecordReader& r, bool isArray)
@@ -319,7 +328,8 @@ void XlsSheetReader::formulaString(BiffRecordReader& r)
     if (!m_pending.active || !m_pending.waitsForString)
         return;
     RecordCursor c(r.withContinues());
-    m_pending.cached.v.string = m_book.tables.strings.intern(c.string16());
+    const std::string text = m_book.biff5 ? c.narrow(c.u16(), m_book.codePage) : c.string16();
+    m_pending.cached.v.string = m_book.tables.strings.intern(text);
     m_pending.waitsForString = false;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "sheet/io/xls/BiffRecordReader.h"
+#include "sheet/io/xls/FormulaDecompiler.h"
 #include "sheet/io/xls/FormulaLinks.h"
 #include "sheet/io/xls/XlsStyleReader.h"
 #include "sheet/model/Cell.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +28,9 @@ struct XlsBookContext {
     std::vector<std::uint32_t> sst;  // string pool id per shared string
     bool date1904 = false;
     std::uint16_t codePage = 1252;
+    bool biff5 = false;  // Excel 5/95 (BIFF5/7): no shared strings, 8-bit texts, older tokens
+
+    TokenDialect dialect() const { return {biff5, codePage}; }
 };
 
 // Reads one worksheet substream (from its BOF to its EOF) into a worksheet of the model.
@@ -33,8 +38,9 @@ class XlsSheetReader {
 public:
     XlsSheetReader(XlsBookContext& book, Worksheet& sheet) : m_book(book), m_sheet(sheet) {}
 
-    // `r` is positioned so that next() reads the sheet's BOF. Throws SheetError.
-    void read(BiffRecordReader& r);
+    // `r` is positioned so that next() reads the sheet's BOF. Throws SheetError. The last
+    // substream of a stream may end with the stream (a cut-off file): what came before stays.
+    void read(BiffRecordReader& r, bool lastInStream = false);
 
 private:
     struct Shared {
@@ -42,6 +48,9 @@ private:
         std::uint8_t firstCol, lastCol;
         bool isArray;
         std::vector<std::uint8_t> tokens, extra;
+        // Read once, at the first cell that uses it; each cell only fills in its references.
+        std::optional<FormulaTemplate> text;
+        bool unreadable = false;
     };
     struct Pending {
         bool active = false;
@@ -65,7 +74,8 @@ private:
     void formula(BiffRecordReader& r);
     void sharedFormula(BiffRecordReader& r, bool isArray);
     void formulaString(BiffRecordReader& r);
-    void resolveShared(const Shared& s);
+    void resolveShared(Shared& s);
+    std::string sharedText(Shared& s, RowIndex row, ColIndex col);
     void flush();
 
     void row(BiffRecordReader& r);

@@ -8,7 +8,31 @@
 
 namespace sheet::io::xls {
 
-void XlsStyleReader::addFont(BiffRecordReader& r)
+namespace {
+
+// The 16-byte XF of Excel 5/95 laid out as the 20-byte BIFF8 XF that build() reads.
+std::array<std::uint8_t, 20> biff8Xf(const std::uint8_t* x)
+{
+    std::array<std::uint8_t, 20> out{};
+    std::copy(x, x + 7, out.begin());  // font, format, type and protection, alignment
+    static const std::uint8_t kRotation[] = {0, 255, 90, 180};
+    out[7] = kRotation[x[7] & 0x03];
+    const std::uint32_t fill = le::get32(x + 8);
+    const std::uint32_t lines = le::get32(x + 12);
+    const std::uint32_t top = lines & 0x07, left = (lines >> 3) & 0x07, right = (lines >> 6) & 0x07;
+    const std::uint32_t bottom = (fill >> 22) & 0x07;
+    const std::uint32_t b1 = left | (right << 4) | (top << 8) | (bottom << 12) | (((lines >> 16) & 0x7F) << 16)
+                             | (((lines >> 23) & 0x7F) << 23);
+    const std::uint32_t b2 = ((lines >> 9) & 0x7F) | (((fill >> 25) & 0x7F) << 7) | (((fill >> 16) & 0x3F) << 26);
+    le::set32(out.data() + 10, b1);
+    le::set32(out.data() + 14, b2);
+    le::set16(out.data() + 18, std::uint16_t(fill & 0x3FFF));
+    return out;
+}
+
+} // namespace
+
+void XlsStyleReader::addFont(BiffRecordReader& r, bool biff5, std::uint16_t codePage)
 {
     r.need(15);
     RecordCursor c(r.span());
@@ -22,23 +46,28 @@ void XlsStyleReader::addFont(BiffRecordReader& r)
     f.family = c.u8();
     f.charset = c.u8();
     c.u8();
-    f.name = c.string8();
+    f.name = biff5 ? c.narrow(c.u8(), codePage) : c.string8();
     m_fonts.push_back(std::move(f));
     m_fontIds.push_back(-1);
 }
 
-void XlsStyleReader::addFormat(BiffRecordReader& r)
+void XlsStyleReader::addFormat(BiffRecordReader& r, bool biff5, std::uint16_t codePage)
 {
     RecordCursor c(r.withContinues());
     const std::uint16_t id = c.u16();
-    m_formats[id] = c.string16();
+    m_formats[id] = biff5 ? c.narrow(c.u8(), codePage) : c.string16();
 }
 
-void XlsStyleReader::addXf(BiffRecordReader& r)
+void XlsStyleReader::addXf(BiffRecordReader& r, bool biff5)
 {
-    r.need(20);
     std::array<std::uint8_t, 20> raw;
-    std::copy(r.data(), r.data() + 20, raw.begin());
+    if (biff5) {
+        r.need(16);
+        raw = biff8Xf(r.data());
+    } else {
+        r.need(20);
+        std::copy(r.data(), r.data() + 20, raw.begin());
+    }
     m_xfs.push_back(raw);
     m_styleIds.push_back(-1);
     m_isDate.push_back(false);

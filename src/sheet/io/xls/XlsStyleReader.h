@@ -21,9 +21,10 @@ class XlsStyleReader {
 public:
     explicit XlsStyleReader(StyleTable& styles) : m_styles(styles) {}
 
-    void addFont(BiffRecordReader& r);
-    void addFormat(BiffRecordReader& r);
-    void addXf(BiffRecordReader& r);
+    // `biff5`: Excel 5/95 records (8-bit names in `codePage`, the older 16-byte XF).
+    void addFont(BiffRecordReader& r, bool biff5 = false, std::uint16_t codePage = 1252);
+    void addFormat(BiffRecordReader& r, bool biff5 = false, std::uint16_t codePage = 1252);
+    void addXf(BiffRecordReader& r, bool biff5 = false);
     void setPalette(BiffRecordReader& r) { m_palette.readRecord(r.data(), r.size()); }
 
     // Style id for the XF at `xf`; unknown indexes give the default style 0.
