@@ -2,6 +2,7 @@
 
 #include "merge/panels/Controls.h"
 #include "merge/panels/Twips.h"
+#include "workbench/LinkOpener.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -73,10 +74,9 @@ QCursor linkCursor()
 
 } // namespace
 
-AboutPage::AboutPage(platform::Desktop& desktop, const platform::WebSettings& web, QWidget* page)
+AboutPage::AboutPage(platform::Services& services, QWidget* page)
     : QWidget(page)
-    , m_desktop(desktop)
-    , m_web(web)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("AboutPage"));
     panels::placeTwips(this, 0, 0, panels::tabControlWidthTwips, panels::tabControlHeightTwips);
@@ -89,7 +89,7 @@ AboutPage::AboutPage(platform::Desktop& desktop, const platform::WebSettings& we
     picture2->setPixmap(logoPicture(picture2->size()));
 
     QGroupBox* frame11 = addFrame(this, "Frame11", QStringLiteral("打开网址"), 2640, 5760, 7695, 975);
-    m_Label9 = addLabel(frame11, "Label9", m_web.webSiteAddress, 600, 360, 4935, 375);
+    m_Label9 = addLabel(frame11, "Label9", m_services.web.webSiteAddress, 600, 360, 4935, 375);
     QFont font = m_Label9->font();
     font.setFamilies({QStringLiteral("@微软雅黑"), QStringLiteral("微软雅黑"), font.family()});
     font.setPointSizeF(15);
@@ -102,9 +102,9 @@ AboutPage::AboutPage(platform::Desktop& desktop, const platform::WebSettings& we
     connect(command31, &QPushButton::clicked, this, &AboutPage::Command31_Click);
 }
 
-void AboutPage::Command30_Click() { m_desktop.open(m_web.webSiteAddress); }
-void AboutPage::Command31_Click() { m_desktop.open(m_web.chatContactLink); }
-void AboutPage::Label9_Click() { m_desktop.open(m_web.webSiteAddress); }
+void AboutPage::Command30_Click() { openLink(m_services, window(), m_services.web.webSiteAddress); }
+void AboutPage::Command31_Click() { openLink(m_services, window(), m_services.web.chatContactLink); }
+void AboutPage::Label9_Click() { openLink(m_services, window(), m_services.web.webSiteAddress); }
 
 bool AboutPage::eventFilter(QObject* watched, QEvent* event)
 {

@@ -13,7 +13,7 @@ namespace workbench {
 class AboutPage : public QWidget {
     Q_OBJECT
 public:
-    AboutPage(platform::Desktop& desktop, const platform::WebSettings& web, QWidget* page);
+    AboutPage(platform::Services& services, QWidget* page);
 
     void Command30_Click();  // "访问我们"
     void Command31_Click();  // "QQ联系"
@@ -23,8 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    platform::Desktop& m_desktop;
-    platform::WebSettings m_web;
+    platform::Services& m_services;
     QLabel* m_Label9 = nullptr;
 };
 

@@ -11,7 +11,11 @@
 #include "platform/WebSettingsStore.h"
 #include "workbench/AboutPage.h"
 #include "workbench/FilePage.h"
+#include "workbench/Form2.h"
+#include "workbench/LeftoverCommands.h"
 #include "workbench/LegendPage.h"
+#include "workbench/LinkOpener.h"
+#include "workbench/MaintenanceCommands.h"
 #include "workbench/SourceFiles.h"
 
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -93,6 +98,7 @@ Form1::Form1(platform::Services& services, QWidget* parent)
     buildPages(client);
     buildMergeOptions(client);
     buildHiddenControls(client);
+    buildHiddenCommands();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     setWindowTitle(productTitle());
@@ -159,7 +165,7 @@ void Form1::buildPages(QWidget* client)
     m_chainPanel = new panels::ChainPanel(addPage(QStringLiteral("分表组合模式（按表名）")));
     m_fuzzyChainPanel = new panels::FuzzyChainPanel(addPage(QStringLiteral("接龙模式（不区分工作表名）")));
     m_sheetInsertPanel = new panels::SheetInsertPanel(addPage(QStringLiteral("插入模式（工作表独立）")));
-    m_aboutPage = new AboutPage(m_services.desktop, m_services.web, addPage(QStringLiteral("关于")));
+    m_aboutPage = new AboutPage(m_services, addPage(QStringLiteral("关于")));
     m_legendPage = new LegendPage(addPage(QStringLiteral("功能图例")));
 
     // Page 6: the browser, narrowed to leave room on the page for the sum panel beside it.
@@ -248,6 +254,20 @@ void Form1::buildHiddenControls(QWidget* client)
     placeTwips(text8, 3480, 8400, 1215, 315);
 }
 
+void Form1::buildHiddenCommands()
+{
+    m_exampleWindow = new ExampleWindow(this);
+    connect(m_chainPanel->Command19(), &QPushButton::clicked, m_exampleWindow, &ExampleWindow::show);
+    m_maintenance = new MaintenanceCommands(m_services, m_filePage->Frame5(), m_chainPanel, this);
+    m_leftovers = new LeftoverCommands(m_services, m_filePage->Frame5(), m_chainPanel, [this] {
+        QStringList paths;
+        const SourceFiles& files = m_filePage->sourceFiles();
+        for (int row = 0; row < files.count(); ++row)
+            paths << files.path(row);
+        return paths;
+    }, this);
+}
+
 void Form1::Form1_Load()
 {
     for (const NavigationRow& row : kNavigationRows)
@@ -309,8 +329,8 @@ void Form1::List12_Click()
 }
 
 void Form1::exit_Click() { endProgram(); }
-void Form1::lianxi_Click() { m_services.desktop.open(m_services.web.chatContactLink); }
-void Form1::visit_Click() { m_services.desktop.open(m_services.web.webSiteAddress); }
+void Form1::lianxi_Click() { openLink(m_services, this, m_services.web.chatContactLink); }
+void Form1::visit_Click() { openLink(m_services, this, m_services.web.webSiteAddress); }
 void Form1::view_Click() { emit reportWindowRequested(); }
 void Form1::viewfile_Click() { m_services.desktop.open(m_outputFolder); }
 void Form1::Label3_Click() { m_services.desktop.open(m_outputFolder); }

@@ -25,8 +25,11 @@ class SumPanel;
 namespace workbench {
 
 class AboutPage;
+class ExampleWindow;
 class FilePage;
+class LeftoverCommands;
 class LegendPage;
+class MaintenanceCommands;
 
 // The main window: the menu bar, the seven pages of SSTab1, the merge settings below them and the
 // hidden navigation list List12. Construction runs the start-up (Form1.Load); the window is then
@@ -68,6 +71,9 @@ public:
     panels::SumPanel* sumPanel() const { return m_sumPanel; }
     LegendPage* legendPage() const { return m_legendPage; }
     AboutPage* aboutPage() const { return m_aboutPage; }
+    ExampleWindow* exampleWindow() const { return m_exampleWindow; }
+    MaintenanceCommands* maintenanceCommands() const { return m_maintenance; }
+    LeftoverCommands* leftoverCommands() const { return m_leftovers; }
 
     // Event handlers, named after control and event.
     void List12_Click();
@@ -96,6 +102,7 @@ private:
     void buildOutputFrame();
     void buildMergeOptions(QWidget* client);
     void buildHiddenControls(QWidget* client);
+    void buildHiddenCommands();
     void Form1_Load();
     void loadProductPage();
     void showBundledProductPage();
@@ -118,6 +125,9 @@ private:
     panels::SumPanel* m_sumPanel = nullptr;
     LegendPage* m_legendPage = nullptr;
     AboutPage* m_aboutPage = nullptr;
+    ExampleWindow* m_exampleWindow = nullptr;
+    MaintenanceCommands* m_maintenance = nullptr;
+    LeftoverCommands* m_leftovers = nullptr;
 
     QRadioButton* m_shujugs = nullptr;
     QRadioButton* m_shuju = nullptr;

@@ -3,6 +3,7 @@
 #include "merge/FuzzyChainMerge.h"
 #include "platform/Services.h"
 #include "workbench/Form1.h"
+#include "workbench/Form2.h"
 #include "workbench/Form3.h"
 #include "workbench/GuiMergeHost.h"
 
@@ -28,8 +29,11 @@ T* MergeLauncher::control(const char* name) const
 
 void MergeLauncher::connectToMainWindow()
 {
-    if (auto* form1 = qobject_cast<Form1*>(m_mainWindow))
+    if (auto* form1 = qobject_cast<Form1*>(m_mainWindow)) {
         connect(form1, &Form1::reportWindowRequested, &m_report, &Form3::ShowReportWindow, Qt::UniqueConnection);
+        if (ExampleWindow* example = form1->exampleWindow())
+            connect(this, &MergeLauncher::exampleWindowRequested, example, &ExampleWindow::show, Qt::UniqueConnection);
+    }
     if (auto* command8 = control<QAbstractButton>("Command8"))
         connect(command8, &QAbstractButton::clicked, this, &MergeLauncher::runFuzzyChain, Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
