@@ -195,9 +195,8 @@ TEST_F(RuleExportTest, PlainFormReadsBackInTheAnsiCodePage)
     EXPECT_TRUE(plain.run({source}));
 
     QProcess python;
-    python.start("/usr/bin/python3", {"-c", "import sys; sys.stdout.buffer.write(open(sys.argv[1],'rb').read().decode('gbk')"
-                                   ".encode('utf-8'))",
-                             exportPath});
+    const char* decode = "import sys; sys.stdout.buffer.write(open(sys.argv[1], 'rb').read().decode('gbk').encode())";
+    python.start("/usr/bin/python3", {"-c", decode, exportPath});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
               QStringLiteral("钢笔\r\n12\r\n1.5\r\n\r\nA中\r\nTrue\r\n纸\r\n-3\r\n\r\n\r\n\r\nend\r\n"));
