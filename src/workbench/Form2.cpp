@@ -89,13 +89,6 @@ QPixmap Form2::samplePicture(const QSize& size)
             p.fillRect(QRect(headWidth + 1, y + 1, gridRight - headWidth - 1, rowHeight - 1), kHeaderColour);
         else if (r >= kSampleRowCount - kFooterRows)
             p.fillRect(QRect(headWidth + 1, y + 1, gridRight - headWidth - 1, rowHeight - 1), kFooterColour);
-        for (int c = 0; c < 4; ++c) {
-            const QString text = QString::fromUtf8(kSampleRows[r].cells[c]);
-            const bool fullWidth = text.size() > 4;  // titles and signatures run across empty cells
-            p.drawText(QRect(headWidth + c * columnWidth + 3, y, fullWidth ? 2 * columnWidth : columnWidth - 6,
-                             rowHeight),
-                       Qt::AlignVCenter | Qt::AlignLeft, text);
-        }
     }
 
     p.setPen(QColor(190, 190, 190));
@@ -105,6 +98,19 @@ QPixmap Form2::samplePicture(const QSize& size)
     p.drawLine(0, 0, 0, gridBottom);
     for (int c = 0; c <= 4; ++c)
         p.drawLine(headWidth + c * columnWidth, 0, headWidth + c * columnWidth, gridBottom);
+
+    // Texts last: titles and signatures run on across the empty cell beside them.
+    p.setPen(Qt::black);
+    for (int r = 0; r < kSampleRowCount; ++r) {
+        const int y = (r + 1) * rowHeight;
+        for (int c = 0; c < 4; ++c) {
+            const QString text = QString::fromUtf8(kSampleRows[r].cells[c]);
+            const bool spills = text.size() > 4;
+            p.drawText(QRect(headWidth + c * columnWidth + 3, y, spills ? 2 * columnWidth : columnWidth - 6,
+                             rowHeight),
+                       Qt::AlignVCenter | Qt::AlignLeft, text);
+        }
+    }
 
     QFont bold = font;
     bold.setBold(true);

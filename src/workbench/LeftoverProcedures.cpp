@@ -1,5 +1,8 @@
 #include "workbench/LeftoverProcedures.h"
 
+#include "sheet/engine/Range.h"
+#include "sheet/model/Worksheet.h"
+
 #include <QListWidget>
 
 #include <algorithm>
@@ -37,6 +40,18 @@ QString wjmFileName(const QString& path)
     const bool xlsx = name.contains(QLatin1String(".xlsx")) || name.contains(QLatin1String(".XLSX"));
     name.chop(std::min<qsizetype>(name.size(), xlsx ? 5 : 4));
     return name;
+}
+
+void wjm(QListWidget* List1, sheet::Worksheet* sheet)
+{
+    if (!List1 || !sheet)
+        return;
+    for (int row = 0; row < List1->count(); ++row)
+        sheet->setString(sheet::RowIndex(row + 1), 0, wjmFileName(List1->item(row)->text()).toStdString());
+    sheet->Columns("A").autofit();
+    sheet->cells(2, 2).Select();
+    if (List1->count() > 0)
+        List1->item(0)->setCheckState(Qt::Checked);
 }
 
 } // namespace workbench

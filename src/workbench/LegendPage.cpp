@@ -30,16 +30,18 @@ void drawSheet(QPainter& p, const QRect& r, const QString& title, const QColor& 
     p.setPen(Qt::darkGray);
     p.setBrush(Qt::white);
     p.drawRect(grid);
-    const int rowHeight = qMax(4, grid.height() / (rows + 1));
-    p.fillRect(QRect(grid.left() + 1, grid.top() + 1, grid.width() - 1, rowHeight - 1), fill);
+    // The title row stays tall enough for its text; the data rows share what is left.
+    const int titleHeight = qMax(p.fontMetrics().height() + 2, grid.height() / (rows + 1));
+    const int rowHeight = qMax(4, (grid.height() - titleHeight) / qMax(1, rows));
+    p.fillRect(QRect(grid.left() + 1, grid.top() + 1, grid.width() - 1, titleHeight - 1), fill);
     p.setPen(Qt::white);
-    p.drawText(QRect(grid.left(), grid.top(), grid.width(), rowHeight), Qt::AlignCenter, title);
+    p.drawText(QRect(grid.left(), grid.top(), grid.width(), titleHeight), Qt::AlignCenter, title);
     p.setPen(QColor(200, 200, 200));
-    for (int y = grid.top() + rowHeight; y < grid.bottom(); y += rowHeight)
+    for (int y = grid.top() + titleHeight; y < grid.bottom(); y += rowHeight)
         p.drawLine(grid.left() + 1, y, grid.right() - 1, y);
     for (int i = 1; i < 3; ++i) {
         const int x = grid.left() + grid.width() * i / 3;
-        p.drawLine(x, grid.top() + rowHeight, x, grid.bottom() - 1);
+        p.drawLine(x, grid.top() + titleHeight, x, grid.bottom() - 1);
     }
     int x = r.left() + 2;
     for (const QString& tab : tabs) {

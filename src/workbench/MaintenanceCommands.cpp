@@ -25,6 +25,9 @@ QString readTitle(platform::WindowList& windows, platform::WindowList::Handle wi
 
 void KillProcessByName(platform::Processes& processes, const QString& exeName)
 {
+    // No executable has an empty name; a process whose name could not be read must not match it.
+    if (exeName.isEmpty())
+        return;
     const QString wanted = exeName.toLower();
     for (const platform::Processes::Entry& entry : processes.snapshot()) {
         if (entry.exeName.toLower() == wanted) {

@@ -8,6 +8,9 @@
 #include "workbench/Module1.h"
 #include "workbench/RuleExport.h"
 #include "workbench/SourceFiles.h"
+#include "sheet/model/SharedTables.h"
+#include "sheet/model/Workbook.h"
+#include "sheet/model/Worksheet.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -124,6 +127,33 @@ TEST(LeftoverProcedures, ListHasTextAndWjmNames)
         EXPECT_EQ(workbench::wjmFileName(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
 }
 
+TEST(LeftoverProcedures, WjmListsTheNamesFromRowTwo)
+{
+    QListWidget list;
+    for (const char* path : {"C:\\in\\甲.xlsx", "/data/b.xls", "c.csv"})
+        panels::addCheckRow(&list, QString::fromUtf8(path));
+    workbench::wjm(&list, nullptr);  // no worksheet: nothing happens
+    EXPECT_EQ(list.item(0)->checkState(), Qt::Unchecked);
+
+    sheet::SharedTables tables;
+    sheet::Workbook book(tables, sheet::FileFormat::Xlsx);
+    sheet::Worksheet& sheet = book.appendSheet("Sheet1");
+    workbench::wjm(&list, &sheet);
+    EXPECT_EQ(sheet.cell(0, 0), nullptr);
+    const char* names[] = {"甲", "b", "c"};
+    for (int row = 0; row < 3; ++row) {
+        const sheet::Cell* cell = sheet.cell(sheet::RowIndex(row + 1), 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(sheet.stringOf(*cell), names[row]);
+    }
+    ASSERT_EQ(sheet.columns().count(0), 1u);  // fitted
+    EXPECT_GT(sheet.columns().at(0).width, 0.0);
+    EXPECT_EQ(sheet.selectionRow, 1u);
+    EXPECT_EQ(sheet.selectionCol, 1u);
+    EXPECT_EQ(list.item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list.item(1)->checkState(), Qt::Unchecked);
+}
+
 // The rule export from the hidden button, on a workbook openpyxl wrote.
 class RuleExportTest : public Form1Fixture {
 protected:
@@ -195,9 +225,8 @@ TEST_F(RuleExportTest, PlainFormReadsBackInTheAnsiCodePage)
     EXPECT_TRUE(plain.run({source}));
 
     QProcess python;
-    python.start("/usr/bin/python3", {"-c", "import sys; sys.stdout.buffer.write(open(sys.argv[1],'rb').read().decode('gbk')"
-                                   ".encode('utf-8'))",
-                             exportPath});
+    const char* decode = "import sys; sys.stdout.buffer.write(open(sys.argv[1], 'rb').read().decode('gbk').encode())";
+    python.start("/usr/bin/python3", {"-c", decode, exportPath});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
               QStringLiteral("钢笔\r\n12\r\n1.5\r\n\r\nA中\r\nTrue\r\n纸\r\n-3\r\n\r\n\r\n\r\nend\r\n"));

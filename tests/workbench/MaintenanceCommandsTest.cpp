@@ -94,7 +94,7 @@ protected:
         commands = window->maintenanceCommands();
         commands->setProcesses(processes);
         processes.entries = {{11, "bash"}, {12, "xexcel.exe"}, {13, "excel.exe.bak"}, {14, "Excel.EXE"},
-                             {15, "EXCEL.exe"}, {16, "excel"}};
+                             {15, "EXCEL.exe"}, {16, "excel"}, {17, ""}};
     }
 
     void useWindows(QStringList titles, WindowList::Handle front)
