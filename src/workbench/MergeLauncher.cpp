@@ -58,9 +58,6 @@ void MergeLauncher::connectToMainWindow()
         connect(command8, &QAbstractButton::clicked, this, &MergeLauncher::runFuzzyChain, Qt::UniqueConnection);
     if (auto* command1 = control<QAbstractButton>("Command1"))
         connect(command1, &QAbstractButton::clicked, this, &MergeLauncher::runChain, Qt::UniqueConnection);
-    if (auto* command19 = control<QAbstractButton>("Command19"))
-        connect(command19, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
-                Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
         connect(command15, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
                 Qt::UniqueConnection);

@@ -25,9 +25,9 @@ class MergeLauncher : public QObject {
 public:
     MergeLauncher(platform::Services& services, QWidget* mainWindow, Form3& report, QObject* parent = nullptr);
 
-    // Connects what the main window offers: "Command8" of the fuzzy chain page starts its merge,
-    // its "Command15" asks for the example window, and the menu "查看报表" (Form1's
-    // reportWindowRequested) shows the report window.
+    // Connects what the main window offers: "Command1" of the chain page and "Command8" of the
+    // fuzzy chain page start their merges, "Command15" asks for the example window, and the menu
+    // "查看报表" (Form1's reportWindowRequested) shows the report window.
     void connectToMainWindow();
 
     // The inputs as the controls hold them now (exposed for tests).
