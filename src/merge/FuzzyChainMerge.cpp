@@ -1,7 +1,6 @@
 #include "merge/FuzzyChainMerge.h"
 
 #include "merge/RunFrame.h"
-#include "sheet/model/Address.h"
 #include "sheet/model/Workbook.h"
 #include "sheet/model/Worksheet.h"
 
@@ -14,17 +13,7 @@ namespace {
 // Wipes in a row: before the source opens, after its report line, at the end of the row.
 constexpr int kWipes = 4;
 
-// nullopt when `text` is a row count; otherwise the message that says which count is wrong.
-std::optional<QString> checkedCount(const QString& text, const QString& what, std::optional<long>& value)
-{
-    value = RunFrame::parseRowCount(text);
-    if (value)
-        return std::nullopt;
-    return what + QStringLiteral("“") + text + QStringLiteral("”不是0或正整数，请重新填写后再开始合并。");
-}
-
-// Whether the blocks, one below the other, fit below what `target` already holds. A source that
-// cannot go in whole does not go in at all, and says so, rather than being cut at the grid's edge.
+// Whether the blocks, one below the other, fit below what `target` already holds.
 bool fitsBelow(const sheet::Worksheet& target, const std::vector<FuzzyChainMerge::Block>& blocks)
 {
     long rowsNeeded = 0, widest = 0;
@@ -32,30 +21,12 @@ bool fitsBelow(const sheet::Worksheet& target, const std::vector<FuzzyChainMerge
         rowsNeeded += b.rowCount();
         widest = std::max(widest, b.columns);
     }
-    const sheet::GridLimits grid = target.grid();
-    return RunFrame::firstFreeRow(target) - 1 + rowsNeeded <= long(grid.rows) && widest <= long(grid.cols);
+    return RunFrame::fitsBelow(target, rowsNeeded, widest);
 }
 
 } // namespace
 
 FuzzyChainMerge::FuzzyChainMerge(MergeHost& host, RunEnvironment env) : m_host(host), m_env(std::move(env)) {}
-
-std::optional<FuzzyChainMerge::Block> FuzzyChainMerge::blockOf(sheet::Worksheet& ws, BlockKind kind,
-                                                               long headerRows, long footerRows)
-{
-    const long L = RunFrame::FindLastRow(ws);
-    Block block;
-    block.sheet = &ws;
-    block.columns = RunFrame::usedWidth(ws);
-    block.firstRow = kind == BlockKind::First ? 1 : headerRows + 1;
-    block.lastRow = kind == BlockKind::Last ? L : L - footerRows;
-    if (block.lastRow < block.firstRow)
-        return std::nullopt;
-    block.range = QStringLiteral("A") + QString::number(block.firstRow) + QLatin1Char(':')
-                  + QString::fromStdString(sheet::cellAddressText(sheet::RowIndex(block.lastRow - 1),
-                                                                  sheet::ColIndex(block.columns - 1), true, true));
-    return block;
-}
 
 std::vector<FuzzyChainMerge::Block> FuzzyChainMerge::blocksOf(sheet::Workbook& source, int i, int n,
                                                               const FuzzyChainOptions& page, long headerRows,
@@ -63,7 +34,7 @@ std::vector<FuzzyChainMerge::Block> FuzzyChainMerge::blocksOf(sheet::Workbook& s
 {
     std::vector<Block> blocks;
     const auto add = [&](long sheetNumber, BlockKind kind) {
-        if (auto block = blockOf(source.sheet(std::size_t(sheetNumber - 1)), kind, headerRows, footerRows))
+        if (auto block = RunFrame::blockOf(source.sheet(std::size_t(sheetNumber - 1)), kind, headerRows, footerRows))
             blocks.push_back(*block);
     };
     const long count = long(source.sheetCount());
@@ -109,8 +80,8 @@ FuzzyChainMerge::Outcome FuzzyChainMerge::run(const std::vector<SourceRow>& rows
 
     // Counts that are no whole numbers would give no sensible block: refuse before anything moves.
     std::optional<long> headerRows, footerRows;
-    for (const auto& problem : {checkedCount(page.headerText, QStringLiteral("表头行数"), headerRows),
-                                checkedCount(page.footerText, QStringLiteral("表尾行数"), footerRows)}) {
+    for (const auto& problem : {RunFrame::checkedCount(page.headerText, QStringLiteral("表头行数"), headerRows),
+                                RunFrame::checkedCount(page.footerText, QStringLiteral("表尾行数"), footerRows)}) {
         if (problem) {
             m_host.showMessage(*problem, {}, platform::MessageBoxes::Icon::Warning);
             return outcome;

@@ -4,6 +4,7 @@
 #include "sheet/engine/Application.h"
 #include "sheet/engine/Range.h"
 #include "sheet/io/WorkbookIO.h"
+#include "sheet/model/Address.h"
 #include "sheet/model/SheetError.h"
 #include "sheet/model/Workbook.h"
 #include "sheet/model/Worksheet.h"
@@ -216,6 +217,29 @@ long RunFrame::firstFreeRow(const sheet::Worksheet& sheet)
     return free;
 }
 
+std::optional<RunFrame::Block> RunFrame::blockOf(sheet::Worksheet& ws, BlockKind kind, long headerRows,
+                                                 long footerRows)
+{
+    const long L = FindLastRow(ws);
+    Block block;
+    block.sheet = &ws;
+    block.columns = usedWidth(ws);
+    block.firstRow = kind == BlockKind::First ? 1 : headerRows + 1;
+    block.lastRow = kind == BlockKind::Last ? L : L - footerRows;
+    if (block.lastRow < block.firstRow)
+        return std::nullopt;
+    block.range = QStringLiteral("A") + QString::number(block.firstRow) + QLatin1Char(':')
+                  + QString::fromStdString(sheet::cellAddressText(sheet::RowIndex(block.lastRow - 1),
+                                                                  sheet::ColIndex(block.columns - 1), true, true));
+    return block;
+}
+
+bool RunFrame::fitsBelow(const sheet::Worksheet& target, long rows, long columns)
+{
+    const sheet::GridLimits grid = target.grid();
+    return firstFreeRow(target) - 1 + rows <= long(grid.rows) && columns <= long(grid.cols);
+}
+
 void RunFrame::pasteBlock(sheet::Worksheet& source, const QString& blockRange, sheet::Worksheet& dest,
                           const QString& destCell, bool valuesOnly)
 {
@@ -311,6 +335,14 @@ std::optional<long> RunFrame::parseRowCount(const QString& text)
         value = std::min(value * 10 + (ch.unicode() - '0'), 1000000000L);
     }
     return value;
+}
+
+std::optional<QString> RunFrame::checkedCount(const QString& text, const QString& what, std::optional<long>& value)
+{
+    value = parseRowCount(text);
+    if (value)
+        return std::nullopt;
+    return what + QStringLiteral("“") + text + QStringLiteral("”不是0或正整数，请重新填写后再开始合并。");
 }
 
 } // namespace merge

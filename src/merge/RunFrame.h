@@ -19,6 +19,14 @@ class Worksheet;
 
 namespace merge {
 
+// What a merge run tells its caller.
+struct RunOutcome {
+    bool started = false;     // false: refused or stopped before the first row
+    bool written = false;     // the result reached its file
+    QString mergeBookPath;
+    RunStats stats;
+};
+
 // What the chain, fuzzy-chain and sum merges share: the result file, the clipboard wipes, the
 // start of a run, the per-row protocol with its report lines, the source-sheet measurements, the
 // block paste, the empty-row pass and the hand-over of the result. One RunFrame serves one run.
@@ -84,6 +92,24 @@ public:
     // The row below everything on the sheet (content, formats or merged areas); 1 on an empty sheet.
     static long firstFreeRow(const sheet::Worksheet& sheet);
 
+    // ---- blocks of the two chain merges ----
+    enum class BlockKind { First, Middle, Last };
+    // The block of one source sheet (1-based rows): first rows 1 .. L - F, middle H + 1 .. L - F,
+    // last H + 1 .. L, across columns A .. C.
+    struct Block {
+        sheet::Worksheet* sheet = nullptr;
+        long firstRow = 1;
+        long lastRow = 1;
+        long columns = 1;
+        QString range;  // "A1:$F$118", "A3:$F$120"
+        long rowCount() const { return lastRow - firstRow + 1; }
+    };
+    // nullopt when the block's end falls above its start: such a block is left out.
+    static std::optional<Block> blockOf(sheet::Worksheet& sheet, BlockKind kind, long headerRows, long footerRows);
+    // Whether `rows` more rows, `columns` wide, fit below what `target` already holds. A source
+    // that cannot go in whole does not go in at all, rather than being cut at the grid's edge.
+    static bool fitsBelow(const sheet::Worksheet& target, long rows, long columns);
+
     // ---- block paste ----
     // Copies `blockRange` of `source` and pastes it at `destCell` of `dest`: everything, or values
     // with their number formats when valuesOnly. A failing copy or paste is skipped.
@@ -103,6 +129,9 @@ public:
 
     // "0" to "30" and any other whole number from 0 up; nullopt for anything else.
     static std::optional<long> parseRowCount(const QString& text);
+    // Sets `value` from `text`; when it is no row count, the message that says which count
+    // (`what`) is wrong, else nullopt.
+    static std::optional<QString> checkedCount(const QString& text, const QString& what, std::optional<long>& value);
 
     // Runs one spreadsheet step; a failure skips it. Returns whether the step completed.
     template <class Step>

@@ -162,7 +162,7 @@ void Form1::buildPages(QWidget* client)
 
     m_filePage = new FilePage(m_services, addPage(QStringLiteral("选择文件")));
     buildOutputFrame();
-    m_chainPanel = new panels::ChainPanel(addPage(QStringLiteral("分表组合模式（按表名）")));
+    m_chainPanel = new panels::ChainPanel(addPage(QStringLiteral("分表组合模式（按表名）")), m_services.messages);
     m_fuzzyChainPanel = new panels::FuzzyChainPanel(addPage(QStringLiteral("接龙模式（不区分工作表名）")));
     m_sheetInsertPanel = new panels::SheetInsertPanel(addPage(QStringLiteral("插入模式（工作表独立）")));
     m_aboutPage = new AboutPage(m_services, addPage(QStringLiteral("关于")));

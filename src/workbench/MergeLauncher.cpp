@@ -9,12 +9,36 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QWidget>
 
 namespace workbench {
+
+namespace {
+
+// The chain page also shows the progress text in its own frame Frame6.
+class ChainPageHost : public GuiMergeHost {
+public:
+    ChainPageHost(Form3& report, QWidget* mainWindow, platform::Services& services, QProgressBar* pBar1,
+                  QGroupBox* frame6)
+        : GuiMergeHost(report, mainWindow, services, {pBar1}), m_frame6(frame6)
+    {
+    }
+    void setPageProgress(int maximum, int value) override
+    {
+        GuiMergeHost::setPageProgress(maximum, value);
+        if (m_frame6)
+            m_frame6->setTitle(merge::RunFrame::progressText(value - 1, maximum));
+    }
+
+private:
+    QPointer<QGroupBox> m_frame6;
+};
+
+} // namespace
 
 MergeLauncher::MergeLauncher(platform::Services& services, QWidget* mainWindow, Form3& report, QObject* parent)
     : QObject(parent), m_services(services), m_mainWindow(mainWindow), m_report(report)
@@ -36,6 +60,8 @@ void MergeLauncher::connectToMainWindow()
     }
     if (auto* command8 = control<QAbstractButton>("Command8"))
         connect(command8, &QAbstractButton::clicked, this, &MergeLauncher::runFuzzyChain, Qt::UniqueConnection);
+    if (auto* command1 = control<QAbstractButton>("Command1"))
+        connect(command1, &QAbstractButton::clicked, this, &MergeLauncher::runChain, Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
         connect(command15, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
                 Qt::UniqueConnection);
@@ -79,19 +105,40 @@ merge::FuzzyChainOptions MergeLauncher::fuzzyChainOptions() const
     return page;
 }
 
-void MergeLauncher::runFuzzyChain()
+QStringList MergeLauncher::firstBookSheets() const
+{
+    QStringList names;
+    if (auto* list = control<QListWidget>("List2"))
+        for (int r = 0; r < list->count(); ++r)
+            names << list->item(r)->text();
+    return names;
+}
+
+std::vector<merge::ChainSheet> MergeLauncher::chosenSheets() const
+{
+    std::vector<merge::ChainSheet> chosen;
+    auto* names = control<QListWidget>("sheetchoose");
+    auto* headers = control<QListWidget>("biaotoulist");
+    auto* footers = control<QListWidget>("biaoweilist");
+    if (!names || !headers || !footers)
+        return chosen;
+    // The three lists are filled together; a missing count reads as no count and stops the run.
+    for (int k = 0; k < names->count(); ++k) {
+        const QListWidgetItem* header = headers->item(k);
+        const QListWidgetItem* footer = footers->item(k);
+        chosen.push_back({names->item(k)->text(), header ? header->text() : QString(),
+                          footer ? footer->text() : QString()});
+    }
+    return chosen;
+}
+
+template <class Run>
+void MergeLauncher::runGuarded(Run&& merge)
 {
     // The page is hidden during a run, but a queued click must not start a second one inside it.
     if (m_running)
         return;
     m_running = true;
-    const auto rows = sourceRows();
-    const auto options = mergeOptions();
-    const auto page = fuzzyChainOptions();
-
-    GuiMergeHost host(m_report, m_mainWindow, m_services,
-                      {control<QProgressBar>("Prog1"), control<QProgressBar>("PBar2")});
-    merge::RunEnvironment env{m_services.paths, &m_services.clock};
     struct RunGuard {
         MergeLauncher& self;
         ~RunGuard()
@@ -101,8 +148,33 @@ void MergeLauncher::runFuzzyChain()
         }
     } guard{*this};
     m_report.setRunActive(true);
-    merge::FuzzyChainMerge(host, env).run(rows, options, page);
+    merge();
     emit runFinished();
+}
+
+void MergeLauncher::runChain()
+{
+    runGuarded([this] {
+        const auto rows = sourceRows();
+        const auto options = mergeOptions();
+        const auto names = firstBookSheets();
+        const auto chosen = chosenSheets();
+        ChainPageHost host(m_report, m_mainWindow, m_services, control<QProgressBar>("pBar1"),
+                           control<QGroupBox>("Frame6"));
+        merge::ChainMerge(host, {m_services.paths, &m_services.clock}).run(rows, options, names, chosen);
+    });
+}
+
+void MergeLauncher::runFuzzyChain()
+{
+    runGuarded([this] {
+        const auto rows = sourceRows();
+        const auto options = mergeOptions();
+        const auto page = fuzzyChainOptions();
+        GuiMergeHost host(m_report, m_mainWindow, m_services,
+                          {control<QProgressBar>("Prog1"), control<QProgressBar>("PBar2")});
+        merge::FuzzyChainMerge(host, {m_services.paths, &m_services.clock}).run(rows, options, page);
+    });
 }
 
 } // namespace workbench

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "merge/ChainMerge.h"
 #include "merge/MergeInputs.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <vector>
 
@@ -23,19 +25,24 @@ class MergeLauncher : public QObject {
 public:
     MergeLauncher(platform::Services& services, QWidget* mainWindow, Form3& report, QObject* parent = nullptr);
 
-    // Connects what the main window offers: "Command8" of the fuzzy chain page starts its merge,
-    // its "Command15" asks for the example window, and the menu "查看报表" (Form1's
-    // reportWindowRequested) shows the report window.
+    // Connects what the main window offers: "Command1" of the chain page and "Command8" of the
+    // fuzzy chain page start their merges, "Command15" asks for the example window, and the menu
+    // "查看报表" (Form1's reportWindowRequested) shows the report window.
     void connectToMainWindow();
 
     // The inputs as the controls hold them now (exposed for tests).
     std::vector<merge::SourceRow> sourceRows() const;
     merge::MergeOptions mergeOptions() const;
     merge::FuzzyChainOptions fuzzyChainOptions() const;
+    // The chain page: firstBookSheets as List2 shows them, and the rows of chosenSheets.
+    QStringList firstBookSheets() const;
+    std::vector<merge::ChainSheet> chosenSheets() const;
 
 public slots:
     // Command8.Click of the fuzzy chain page.
     void runFuzzyChain();
+    // Command1.Click of the chain page (also what the hidden Command6 runs).
+    void runChain();
 
 signals:
     void runFinished();
@@ -45,6 +52,9 @@ signals:
 private:
     template <class T>
     T* control(const char* name) const;
+    // Runs `merge` with the report window marked busy; a second start meanwhile does nothing.
+    template <class Run>
+    void runGuarded(Run&& merge);
 
     platform::Services& m_services;
     QWidget* m_mainWindow;

@@ -219,19 +219,7 @@ TEST_F(FuzzyChainRun, StartOrderAndClosingSteps)
 TEST_F(FuzzyChainRun, ValuesOnlyPastesFormulaResultsWithTheirNumberFormats)
 {
     const QString path = box.source("f.xlsx");
-    {
-        sheet::SharedTables tables;
-        sheet::Workbook book(tables, sheet::FileFormat::Xlsx);
-        sheet::Worksheet& ws = book.appendSheet("Sheet1");
-        sheet::Style dateStyle;
-        dateStyle.numFmt = tables.styles.internNumFmt("yyyy-mm-dd");
-        ws.setNumber(0, 1, 45000);
-        sheet::Cell cached;
-        cached.type = sheet::CellType::Number;
-        cached.v.number = 45001;
-        ws.setFormula(0, 0, "B1+1", cached, tables.styles.intern(dateStyle));
-        sheet::io::writeWorkbook(book, std::filesystem::path(path.toStdU16String()));
-    }
+    writeDatedFormula(path, "Sheet1");
     rows.push_back({path, true});
 
     for (bool valuesOnly : {true, false}) {
@@ -241,16 +229,7 @@ TEST_F(FuzzyChainRun, ValuesOnlyPastesFormulaResultsWithTheirNumberFormats)
         const auto outcome = run(counts("0", "0"), options);
         ASSERT_TRUE(outcome.written) << why();
         auto read = readBook(outcome.mergeBookPath);
-        const sheet::Worksheet& ws = read->book->sheet(0);
-        const sheet::Cell* a1 = ws.cell(0, 0);
-        ASSERT_TRUE(a1);
-        EXPECT_EQ(a1->type, valuesOnly ? sheet::CellType::Number : sheet::CellType::Formula);
-        EXPECT_EQ(a1->valueType(), sheet::CellType::Number);
-        EXPECT_EQ(a1->v.number, 45001);
-        EXPECT_EQ(read->tables.styles.numFmt(read->tables.styles.style(a1->style).numFmt), "yyyy-mm-dd");
-        if (!valuesOnly) {
-            EXPECT_EQ(ws.formulaOf(*a1), "B1+1");
-        }
+        expectDatedFormula(*read, read->book->sheet(0), valuesOnly);
     }
 }
 

@@ -94,7 +94,7 @@ TEST(MergeRunTool, RefusalsAndMistakes)
     EXPECT_TRUE(badCount.err.contains("表头行数"));
     EXPECT_TRUE(box.resultFiles().isEmpty());
 
-    for (const QStringList& args : {QStringList{"--mode", "chain", "--work", box.paths.workRoot},
+    for (const QStringList& args : {QStringList{"--mode", "bogus", "--work", box.paths.workRoot},
                                     QStringList{"--mode", "fuzzy"},
                                     QStringList{"--mode", "fuzzy", "--positions", "32", "--work", box.paths.workRoot},
                                     QStringList{"--mode", "fuzzy", "--bogus", "--work", box.paths.workRoot}}) {

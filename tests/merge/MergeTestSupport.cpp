@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <gtest/gtest.h>
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -97,6 +99,34 @@ std::vector<std::string> columnTexts(const sheet::Worksheet& ws, sheet::ColIndex
         }
     }
     return texts;
+}
+
+void writeDatedFormula(const QString& path, const std::string& sheetName)
+{
+    sheet::SharedTables tables;
+    sheet::Workbook book(tables, sheet::FileFormat::Xlsx);
+    sheet::Worksheet& ws = book.appendSheet(sheetName);
+    sheet::Style dateStyle;
+    dateStyle.numFmt = tables.styles.internNumFmt("yyyy-mm-dd");
+    ws.setNumber(0, 1, 45000);
+    sheet::Cell cached;
+    cached.type = sheet::CellType::Number;
+    cached.v.number = 45001;
+    ws.setFormula(0, 0, "B1+1", cached, tables.styles.intern(dateStyle));
+    sheet::io::writeWorkbook(book, fsPath(path));
+}
+
+void expectDatedFormula(const ReadBook& read, const sheet::Worksheet& ws, bool valuesOnly)
+{
+    const sheet::Cell* a1 = ws.cell(0, 0);
+    ASSERT_TRUE(a1);
+    EXPECT_EQ(a1->type, valuesOnly ? sheet::CellType::Number : sheet::CellType::Formula);
+    EXPECT_EQ(a1->valueType(), sheet::CellType::Number);
+    EXPECT_EQ(a1->v.number, 45001);
+    EXPECT_EQ(read.tables.styles.numFmt(read.tables.styles.style(a1->style).numFmt), "yyyy-mm-dd");
+    if (!valuesOnly) {
+        EXPECT_EQ(ws.formulaOf(*a1), "B1+1");
+    }
 }
 
 ToolRun mergeRun(const QStringList& args)

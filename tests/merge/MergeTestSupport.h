@@ -57,6 +57,13 @@ std::unique_ptr<ReadBook> readBook(const QString& path);
 // The text of every row's cell in `col` (numbers without decimals), "" for an empty cell.
 std::vector<std::string> columnTexts(const sheet::Worksheet& sheet, sheet::ColIndex col = 0);
 
+// A one-sheet workbook whose A1 holds the formula B1+1 (cached result 45001) in the number format
+// yyyy-mm-dd, below 45000 in B1.
+void writeDatedFormula(const QString& path, const std::string& sheetName);
+// Checks that A1 of `ws` is that cell after a merge: the formula with its result and format, or
+// with valuesOnly the result as a plain number in the same format.
+void expectDatedFormula(const ReadBook& read, const sheet::Worksheet& ws, bool valuesOnly);
+
 // One run of the headless driver the build puts beside the tests (MERGER_BIN_DIR).
 struct ToolRun {
     int exitCode = -1;  // -1 when it did not finish in time

@@ -159,14 +159,14 @@ TEST(FuzzyChainBlocks, RangesByKind)
     const Case cases[] = {{K::First, 2, 2, "A1:$F$118"},  {K::Middle, 2, 2, "A3:$F$118"}, {K::Last, 2, 2, "A3:$F$120"},
                           {K::First, 0, 0, "A1:$F$120"},  {K::Last, 119, 5, "A120:$F$120"}};
     for (const Case& c : cases) {
-        const auto block = FuzzyChainMerge::blockOf(ws, c.kind, c.header, c.footer);
+        const auto block = RunFrame::blockOf(ws, c.kind, c.header, c.footer);
         ASSERT_TRUE(block) << c.range;
         EXPECT_EQ(block->range, c.range);
     }
     // An end above the start: the block is left out.
-    EXPECT_FALSE(FuzzyChainMerge::blockOf(ws, K::Middle, 100, 30));
-    EXPECT_FALSE(FuzzyChainMerge::blockOf(ws, K::First, 0, 120));
-    EXPECT_FALSE(FuzzyChainMerge::blockOf(ws, K::Last, 120, 0));
+    EXPECT_FALSE(RunFrame::blockOf(ws, K::Middle, 100, 30));
+    EXPECT_FALSE(RunFrame::blockOf(ws, K::First, 0, 120));
+    EXPECT_FALSE(RunFrame::blockOf(ws, K::Last, 120, 0));
 }
 
 TEST(FuzzyChainBlocks, KindsAcrossRowsAndPositions)

@@ -8,9 +8,18 @@
 // every sheet is merged. DIR stands for the work root (the result goes to DIR/TEMP). Prints the
 // report lines, then "result: PATH"; messages go to standard error. --stats adds the time spent
 // reading, merging and writing on standard error.
+//
+//   merge-run --mode chain --sheet NAME:H:F [--sheet NAME:H:F]... [--values-only] [--remove-empty-rows]
+//             [--untick I]... [--stats] --work DIR FILE...
+//
+// Each --sheet is one row of the chain page's chosen sheets, in order: the sheet name with its
+// header and footer counts. The first workbook's sheet names are read from the first FILE, as the
+// window does when files are added.
 #include "ConsoleHost.h"
 
+#include "merge/ChainMerge.h"
 #include "merge/FuzzyChainMerge.h"
+#include "sheet/io/WorkbookIO.h"
 #include "platform/SystemClock.h"
 
 #include <QCoreApplication>
@@ -27,9 +36,47 @@ int usage(const char* problem)
     std::fprintf(stderr,
                  "merge-run: %s\n"
                  "usage: merge-run --mode fuzzy [--positions 1,3] [--header N] [--footer N] [--values-only]\n"
+                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n"
+                 "       merge-run --mode chain --sheet NAME:H:F [--sheet NAME:H:F]... [--values-only]\n"
                  "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n",
                  problem);
     return 2;
+}
+
+// "NAME:H:F"; sheet names cannot hold ':', so the counts are the last two fields.
+bool parseChainSheet(const QString& text, merge::ChainSheet& sheet)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3 || parts[0].isEmpty())
+        return false;
+    sheet = {parts[0], parts[1], parts[2]};
+    return true;
+}
+
+// The chain by sheet name; prints like the fuzzy mode.
+int runChainMode(merge::MergeHost& host, const merge::RunEnvironment& env, const std::vector<merge::SourceRow>& rows,
+                 const merge::MergeOptions& options, const std::vector<merge::ChainSheet>& chosen, bool stats)
+{
+    QStringList firstBookSheets;
+    if (!rows.empty()) {
+        try {
+            for (const std::string& name : sheet::io::readWorksheetNames(rows[0].path.toStdU16String()))
+                firstBookSheets << QString::fromStdString(name);
+        } catch (const std::exception&) {
+            // As in the window: a first workbook that cannot be read gives no names.
+        }
+    }
+    const auto outcome = merge::ChainMerge(host, env).run(rows, options, firstBookSheets, chosen);
+    if (stats) {
+        const merge::RunStats& s = outcome.stats;
+        std::fprintf(stderr, "stats: read %.3f s, merge %.3f s, write %.3f s, source cells %llu, result cells %llu\n",
+                     s.readSeconds, s.mergeSeconds, s.writeSeconds, (unsigned long long)s.sourceCells,
+                     (unsigned long long)s.resultCells);
+    }
+    if (!outcome.written)
+        return 1;
+    std::fprintf(stdout, "result: %s\n", outcome.mergeBookPath.toUtf8().constData());
+    return 0;
 }
 
 } // namespace
@@ -44,6 +91,7 @@ int main(int argc, char* argv[])
     std::set<int> unticked;
     merge::MergeOptions options;
     merge::FuzzyChainOptions page;
+    std::vector<merge::ChainSheet> chainSheets;
     bool stats = false;
 
     for (int a = 0; a < args.size(); ++a) {
@@ -78,6 +126,11 @@ int main(int argc, char* argv[])
                     return usage("--positions takes sheet numbers from 1 to 31");
                 page.positions[std::size_t(n - 1)] = true;
             }
+        } else if (arg == QLatin1String("--sheet")) {
+            merge::ChainSheet sheet;
+            if (!value(text) || !parseChainSheet(text, sheet))
+                return usage("--sheet needs NAME:H:F");
+            chainSheets.push_back(sheet);
         } else if (arg == QLatin1String("--untick")) {
             bool ok = false;
             if (!value(text) || (text.toInt(&ok), !ok) || text.toInt() < 0)
@@ -98,8 +151,8 @@ int main(int argc, char* argv[])
             files << arg;
         }
     }
-    if (mode != QLatin1String("fuzzy"))
-        return usage("--mode must be one of: fuzzy");
+    if (mode != QLatin1String("fuzzy") && mode != QLatin1String("chain"))
+        return usage("--mode must be one of: fuzzy, chain");
     if (work.isEmpty())
         return usage("--work is required");
 
@@ -114,6 +167,8 @@ int main(int argc, char* argv[])
     env.clock = &clock;
 
     ConsoleHost host;
+    if (mode == QLatin1String("chain"))
+        return runChainMode(host, env, rows, options, chainSheets, stats);
     const auto outcome = merge::FuzzyChainMerge(host, env).run(rows, options, page);
     if (stats) {
         const merge::RunStats& s = outcome.stats;
