@@ -62,6 +62,9 @@ void MergeLauncher::connectToMainWindow()
         connect(command8, &QAbstractButton::clicked, this, &MergeLauncher::runFuzzyChain, Qt::UniqueConnection);
     if (auto* command1 = control<QAbstractButton>("Command1"))
         connect(command1, &QAbstractButton::clicked, this, &MergeLauncher::runChain, Qt::UniqueConnection);
+    // The hidden maintenance button runs the same chain merge as the page's own start button.
+    if (auto* command6 = control<QAbstractButton>("Command6"))
+        connect(command6, &QAbstractButton::clicked, this, &MergeLauncher::runChain, Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
         connect(command15, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
                 Qt::UniqueConnection);

@@ -283,12 +283,10 @@ TEST_F(ChainPage, StartButtonMergesTheChosenSheets)
     EXPECT_EQ(texts(sheetchoose), QStringList{"甲"});
     EXPECT_EQ(texts(biaotoulist), QStringList{"1"});
 
-    // The handler is callable without the button, as the hidden maintenance button needs.
+    // The hidden maintenance button runs the same merge.
     QTest::mouseClick(require<QPushButton>(report, "Command2"), Qt::LeftButton);
     services.desktop.opened.clear();
-    auto* launcher = window->findChild<workbench::MergeLauncher*>();
-    ASSERT_TRUE(launcher);
-    launcher->runChain();
+    require<QPushButton>(window.get(), "Command6")->click();
     EXPECT_EQ(services.desktop.opened.size(), 1);
     EXPECT_TRUE(report->isVisible());
 }
