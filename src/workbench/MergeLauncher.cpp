@@ -32,6 +32,8 @@ void MergeLauncher::connectToMainWindow()
         connect(form1, &Form1::reportWindowRequested, &m_report, &Form3::ShowReportWindow, Qt::UniqueConnection);
     if (auto* command8 = control<QAbstractButton>("Command8"))
         connect(command8, &QAbstractButton::clicked, this, &MergeLauncher::runFuzzyChain, Qt::UniqueConnection);
+    if (auto* command24 = control<QAbstractButton>("Command24"))
+        connect(command24, &QAbstractButton::clicked, this, &MergeLauncher::runSum, Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
         connect(command15, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
                 Qt::UniqueConnection);
@@ -75,19 +77,29 @@ merge::FuzzyChainOptions MergeLauncher::fuzzyChainOptions() const
     return page;
 }
 
-void MergeLauncher::runFuzzyChain()
+merge::SumChoice MergeLauncher::sumChoice() const
+{
+    merge::SumChoice choice;
+    const auto texts = [](const QListWidget* list) {
+        QStringList rows;
+        for (int p = 0; list && p < list->count(); ++p)
+            rows << list->item(p)->text();
+        return rows;
+    };
+    choice.firstBookSheets = texts(control<QListWidget>("caiwu0"));
+    choice.sumSheets = texts(control<QListWidget>("caiwu1"));
+    return choice;
+}
+
+template <class Merge>
+void MergeLauncher::runOnReportWindow(std::vector<QProgressBar*> pageBars, Merge&& merge)
 {
     // The page is hidden during a run, but a queued click must not start a second one inside it.
     if (m_running)
         return;
     m_running = true;
-    const auto rows = sourceRows();
-    const auto options = mergeOptions();
-    const auto page = fuzzyChainOptions();
-
-    GuiMergeHost host(m_report, m_mainWindow, m_services,
-                      {control<QProgressBar>("Prog1"), control<QProgressBar>("PBar2")});
-    merge::RunEnvironment env{m_services.paths, &m_services.clock};
+    GuiMergeHost host(m_report, m_mainWindow, m_services, std::move(pageBars));
+    const merge::RunEnvironment env{m_services.paths, &m_services.clock};
     struct RunGuard {
         MergeLauncher& self;
         ~RunGuard()
@@ -97,8 +109,29 @@ void MergeLauncher::runFuzzyChain()
         }
     } guard{*this};
     m_report.setRunActive(true);
-    merge::FuzzyChainMerge(host, env).run(rows, options, page);
+    merge(host, env);
     emit runFinished();
+}
+
+void MergeLauncher::runSum()
+{
+    const auto rows = sourceRows();
+    const auto choice = sumChoice();
+    // The sum drives the chain page's bar, as the chain merge does.
+    runOnReportWindow({control<QProgressBar>("pBar1")}, [&](merge::MergeHost& host, const merge::RunEnvironment& env) {
+        merge::SumMerge(host, env).run(rows, choice);
+    });
+}
+
+void MergeLauncher::runFuzzyChain()
+{
+    const auto rows = sourceRows();
+    const auto options = mergeOptions();
+    const auto page = fuzzyChainOptions();
+    runOnReportWindow({control<QProgressBar>("Prog1"), control<QProgressBar>("PBar2")},
+                      [&](merge::MergeHost& host, const merge::RunEnvironment& env) {
+                          merge::FuzzyChainMerge(host, env).run(rows, options, page);
+                      });
 }
 
 } // namespace workbench

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "merge/MergeInputs.h"
+#include "merge/SumMerge.h"
 
 #include <QObject>
 
 #include <vector>
 
+class QProgressBar;
 class QWidget;
 
 namespace platform {
@@ -32,10 +34,13 @@ public:
     std::vector<merge::SourceRow> sourceRows() const;
     merge::MergeOptions mergeOptions() const;
     merge::FuzzyChainOptions fuzzyChainOptions() const;
+    merge::SumChoice sumChoice() const;
 
 public slots:
     // Command8.Click of the fuzzy chain page.
     void runFuzzyChain();
+    // Command24.Click of the sum panel on page 6.
+    void runSum();
 
 signals:
     void runFinished();
@@ -45,6 +50,9 @@ signals:
 private:
     template <class T>
     T* control(const char* name) const;
+    // Runs one merge on the report window, with `pageBars` as its page's progress.
+    template <class Merge>
+    void runOnReportWindow(std::vector<QProgressBar*> pageBars, Merge&& merge);
 
     platform::Services& m_services;
     QWidget* m_mainWindow;

@@ -8,16 +8,26 @@
 // every sheet is merged. DIR stands for the work root (the result goes to DIR/TEMP). Prints the
 // report lines, then "result: PATH"; messages go to standard error. --stats adds the time spent
 // reading, merging and writing on standard error.
+//
+//   merge-run --mode sum --sum-sheet NAME [--sum-sheet NAME]... [--untick I]... [--stats]
+//             --work DIR FILE...
+//
+// Adds up the sheets of the given names, in that order. The result's new sheets are named after
+// the sheets of the first FILE, as the sum page lists them after the files were added.
 #include "ConsoleHost.h"
 
 #include "merge/FuzzyChainMerge.h"
+#include "merge/SumMerge.h"
 #include "platform/SystemClock.h"
+#include "sheet/io/WorkbookIO.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -27,7 +37,9 @@ int usage(const char* problem)
     std::fprintf(stderr,
                  "merge-run: %s\n"
                  "usage: merge-run --mode fuzzy [--positions 1,3] [--header N] [--footer N] [--values-only]\n"
-                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n",
+                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n"
+                 "       merge-run --mode sum --sum-sheet NAME [--sum-sheet NAME]... [--untick I]... [--stats]\n"
+                 "                 --work DIR FILE...\n",
                  problem);
     return 2;
 }
@@ -45,6 +57,7 @@ int main(int argc, char* argv[])
     merge::MergeOptions options;
     merge::FuzzyChainOptions page;
     bool stats = false;
+    merge::SumChoice sum;
 
     for (int a = 0; a < args.size(); ++a) {
         const QString& arg = args[a];
@@ -83,6 +96,10 @@ int main(int argc, char* argv[])
             if (!value(text) || (text.toInt(&ok), !ok) || text.toInt() < 0)
                 return usage("--untick needs a row index from 0");
             unticked.insert(text.toInt());
+        } else if (arg == QLatin1String("--sum-sheet")) {
+            if (!value(text))
+                return usage("--sum-sheet needs a sheet name");
+            sum.sumSheets << text;
         } else if (arg == QLatin1String("--values-only")) {
             options.valuesOnly = true;
         } else if (arg == QLatin1String("--remove-empty-rows")) {
@@ -98,8 +115,8 @@ int main(int argc, char* argv[])
             files << arg;
         }
     }
-    if (mode != QLatin1String("fuzzy"))
-        return usage("--mode must be one of: fuzzy");
+    if (mode != QLatin1String("fuzzy") && mode != QLatin1String("sum"))
+        return usage("--mode must be one of: fuzzy, sum");
     if (work.isEmpty())
         return usage("--work is required");
 
@@ -114,7 +131,22 @@ int main(int argc, char* argv[])
     env.clock = &clock;
 
     ConsoleHost host;
-    const auto outcome = merge::FuzzyChainMerge(host, env).run(rows, options, page);
+    merge::FuzzyChainMerge::Outcome outcome;
+    if (mode == QLatin1String("sum")) {
+        if (!files.isEmpty()) {
+            try {
+                for (const std::string& name :
+                     sheet::io::readWorksheetNames(std::filesystem::path(files.first().toStdU16String())))
+                    sum.firstBookSheets << QString::fromStdString(name);
+            } catch (const std::exception&) {
+                // An unreadable first book lists no names, as the sum page would.
+            }
+        }
+        const auto ran = merge::SumMerge(host, env).run(rows, sum);
+        outcome = {ran.started, ran.written, ran.mergeBookPath, ran.stats};
+    } else {
+        outcome = merge::FuzzyChainMerge(host, env).run(rows, options, page);
+    }
     if (stats) {
         const merge::RunStats& s = outcome.stats;
         std::fprintf(stderr,
