@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 
@@ -29,14 +30,21 @@ int envInt(const char* name, int fallback)
     return text ? std::atoi(text) : fallback;
 }
 
-double secondsToRead(const std::vector<std::filesystem::path>& corpus)
+struct ReadOnly {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;  // this process's processor time: steadier than the wall on a busy machine
+};
+
+ReadOnly readOnly(const std::vector<std::filesystem::path>& corpus)
 {
     const auto started = std::chrono::steady_clock::now();
+    const std::clock_t cpuStarted = std::clock();
     for (const auto& path : corpus) {
         sheet::SharedTables tables;
         benchmark::DoNotOptimize(sheet::io::readWorkbook(path, tables));
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+            double(std::clock() - cpuStarted) / CLOCKS_PER_SEC};
 }
 
 void SumEndToEnd(benchmark::State& state)
@@ -63,7 +71,7 @@ void SumEndToEnd(benchmark::State& state)
     const std::string err = (root / "merge-run.err").string();
 
     for (auto _ : state) {
-        const double readOnly = secondsToRead(corpus);
+        const ReadOnly reading = readOnly(corpus);
         const bench::ChildRun run = bench::runChild(args, out, err);
         state.SetIterationTime(run.wallSeconds);
         if (run.status != 0) {
@@ -77,11 +85,15 @@ void SumEndToEnd(benchmark::State& state)
         state.counters["merge_s"] = stats.merge;
         state.counters["write_s"] = stats.write;
         state.counters["peak_MiB"] = double(run.peakKiB) / 1024.0;
-        state.counters["read_only_s"] = readOnly;
-        state.counters["x_read_only"] = run.wallSeconds / readOnly;
-        std::printf("sum: %.2f s, peak %.0f MiB; only reading the same files: %.2f s -> %.2f times (goal: under %.0f)\n",
-                    run.wallSeconds, double(run.peakKiB) / 1024.0, readOnly, run.wallSeconds / readOnly,
-                    kReadRatioGoal);
+        state.counters["read_only_s"] = reading.wallSeconds;
+        state.counters["x_read_only"] = run.wallSeconds / reading.wallSeconds;
+        state.counters["x_read_only_cpu"] = run.cpuSeconds / reading.cpuSeconds;
+        std::printf("sum: %.2f s (%.2f s processor), peak %.0f MiB\n", run.wallSeconds, run.cpuSeconds,
+                    double(run.peakKiB) / 1024.0);
+        std::printf("only reading the same files: %.2f s (%.2f s processor) -> the sum takes %.2f times as long "
+                    "(%.2f by processor time; goal: under %.0f)\n",
+                    reading.wallSeconds, reading.cpuSeconds, run.wallSeconds / reading.wallSeconds,
+                    run.cpuSeconds / reading.cpuSeconds, kReadRatioGoal);
 
         if (std::getenv("MERGE_BENCH_SKIP_OPENPYXL") == nullptr) {
             const bench::ChildRun py = bench::runChild(script, (root / "openpyxl.out").string(),
@@ -89,8 +101,11 @@ void SumEndToEnd(benchmark::State& state)
             if (py.status == 0) {
                 state.counters["openpyxl_s"] = py.wallSeconds;
                 state.counters["x_faster_than_openpyxl"] = py.wallSeconds / run.wallSeconds;
-                std::printf("openpyxl script: %.2f s -> sum is %.1f times faster (goal: at least %.0f)\n",
-                            py.wallSeconds, py.wallSeconds / run.wallSeconds, kSpeedupGoal);
+                state.counters["x_faster_than_openpyxl_cpu"] = py.cpuSeconds / run.cpuSeconds;
+                std::printf("openpyxl script: %.2f s (%.2f s processor) -> the sum is %.1f times faster (%.1f by "
+                            "processor time; goal: at least %.0f)\n",
+                            py.wallSeconds, py.cpuSeconds, py.wallSeconds / run.wallSeconds,
+                            py.cpuSeconds / run.cpuSeconds, kSpeedupGoal);
             } else {
                 std::printf("openpyxl script failed; see openpyxl.err beside the corpus\n");
             }
