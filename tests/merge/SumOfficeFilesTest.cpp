@@ -224,6 +224,8 @@ TEST_F(SumOfficeFiles, RecalculationKeepsTheTotals)
     EXPECT_EQ(shown.value("Data!A2").toString(), "60");
     EXPECT_EQ(shown.value("Data!C3").toString(), "21");
     EXPECT_EQ(shown.value("Data!F1").toString(), "#DIV/0!");
+    // A formula of the first block that no later block adds onto stays live over the totals.
+    EXPECT_EQ(shown.value("Data!B4").toString(), "21");
 }
 
 // .xls sources give an .xls result, read back by xlrd; the stored doubles are the exact sums.
