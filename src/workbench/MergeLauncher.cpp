@@ -65,6 +65,8 @@ void MergeLauncher::connectToMainWindow()
     // The hidden maintenance button runs the same chain merge as the page's own start button.
     if (auto* command6 = control<QAbstractButton>("Command6"))
         connect(command6, &QAbstractButton::clicked, this, &MergeLauncher::runChain, Qt::UniqueConnection);
+    if (auto* command24 = control<QAbstractButton>("Command24"))
+        connect(command24, &QAbstractButton::clicked, this, &MergeLauncher::runSum, Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
         connect(command15, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
                 Qt::UniqueConnection);
@@ -135,6 +137,20 @@ std::vector<merge::ChainSheet> MergeLauncher::chosenSheets() const
     return chosen;
 }
 
+merge::SumChoice MergeLauncher::sumChoice() const
+{
+    merge::SumChoice choice;
+    const auto texts = [](const QListWidget* list) {
+        QStringList rows;
+        for (int p = 0; list && p < list->count(); ++p)
+            rows << list->item(p)->text();
+        return rows;
+    };
+    choice.firstBookSheets = texts(control<QListWidget>("caiwu0"));
+    choice.sumSheets = texts(control<QListWidget>("caiwu1"));
+    return choice;
+}
+
 template <class Run>
 void MergeLauncher::runGuarded(Run&& merge)
 {
@@ -165,6 +181,17 @@ void MergeLauncher::runChain()
         ChainPageHost host(m_report, m_mainWindow, m_services, control<QProgressBar>("pBar1"),
                            control<QGroupBox>("Frame6"));
         merge::ChainMerge(host, {m_services.paths, &m_services.clock}).run(rows, options, names, chosen);
+    });
+}
+
+void MergeLauncher::runSum()
+{
+    runGuarded([this] {
+        const auto rows = sourceRows();
+        const auto choice = sumChoice();
+        // The sum drives the chain page's bar, as the chain merge does.
+        GuiMergeHost host(m_report, m_mainWindow, m_services, {control<QProgressBar>("pBar1")});
+        merge::SumMerge(host, {m_services.paths, &m_services.clock}).run(rows, choice);
     });
 }
 

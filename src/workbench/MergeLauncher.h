@@ -2,12 +2,14 @@
 
 #include "merge/ChainMerge.h"
 #include "merge/MergeInputs.h"
+#include "merge/SumMerge.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <vector>
 
+class QProgressBar;
 class QWidget;
 
 namespace platform {
@@ -37,12 +39,15 @@ public:
     // The chain page: firstBookSheets as List2 shows them, and the rows of chosenSheets.
     QStringList firstBookSheets() const;
     std::vector<merge::ChainSheet> chosenSheets() const;
+    merge::SumChoice sumChoice() const;
 
 public slots:
     // Command8.Click of the fuzzy chain page.
     void runFuzzyChain();
     // Command1.Click of the chain page (also what the hidden Command6 runs).
     void runChain();
+    // Command24.Click of the sum panel on page 6.
+    void runSum();
 
 signals:
     void runFinished();

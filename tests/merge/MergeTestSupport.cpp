@@ -144,4 +144,18 @@ ToolRun mergeRun(const QStringList& args)
     return run;
 }
 
+QString makePythonFixtures(const char* script, const QString& folder, const QString& modules, bool* missing)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess p;
+    p.start(python, {"-c", "import " + modules});
+    *missing = !p.waitForFinished(60000) || p.exitCode() != 0;
+    if (*missing)
+        return QStringLiteral("python3 with %1 is not installed").arg(modules);
+    p.start(python, {qEnvironmentVariable("MERGER_SOURCE_DIR") + "/tests/merge/scripts/" + script, folder});
+    if (p.waitForFinished(300000) && p.exitCode() == 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardError()) + QStringLiteral(" (%1 failed)").arg(script);
+}
+
 } // namespace mergetest

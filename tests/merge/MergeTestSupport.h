@@ -73,4 +73,9 @@ struct ToolRun {
 };
 ToolRun mergeRun(const QStringList& args);
 
+// Runs `script` of tests/merge/scripts with python3 to write fixtures into `folder`. Returns ""
+// when it did; otherwise sets *missing when python3 or one of `modules` is not installed, or
+// returns the script's complaint.
+QString makePythonFixtures(const char* script, const QString& folder, const QString& modules, bool* missing);
+
 } // namespace mergetest

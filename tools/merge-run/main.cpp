@@ -15,18 +15,27 @@
 // Each --sheet is one row of the chain page's chosen sheets, in order: the sheet name with its
 // header and footer counts. The first workbook's sheet names are read from the first FILE, as the
 // window does when files are added.
+//
+//   merge-run --mode sum --sum-sheet NAME [--sum-sheet NAME]... [--untick I]... [--stats]
+//             --work DIR FILE...
+//
+// Adds up the sheets of the given names, in that order. The result's new sheets are named after
+// the sheets of the first FILE, as the sum page lists them after the files were added.
 #include "ConsoleHost.h"
 
 #include "merge/ChainMerge.h"
 #include "merge/FuzzyChainMerge.h"
-#include "sheet/io/WorkbookIO.h"
+#include "merge/SumMerge.h"
 #include "platform/SystemClock.h"
+#include "sheet/io/WorkbookIO.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -38,7 +47,10 @@ int usage(const char* problem)
                  "usage: merge-run --mode fuzzy [--positions 1,3] [--header N] [--footer N] [--values-only]\n"
                  "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n"
                  "       merge-run --mode chain --sheet NAME:H:F [--sheet NAME:H:F]... [--values-only]\n"
-                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n",
+                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n"
+
+                 "       merge-run --mode sum --sum-sheet NAME [--sum-sheet NAME]... [--untick I]... [--stats]\n"
+                 "                 --work DIR FILE...\n",
                  problem);
     return 2;
 }
@@ -53,20 +65,25 @@ bool parseChainSheet(const QString& text, merge::ChainSheet& sheet)
     return true;
 }
 
-// The chain by sheet name; prints like the fuzzy mode.
-int runChainMode(merge::MergeHost& host, const merge::RunEnvironment& env, const std::vector<merge::SourceRow>& rows,
-                 const merge::MergeOptions& options, const std::vector<merge::ChainSheet>& chosen, bool stats)
+// The first workbook's sheet names, as the window reads them when files are added; a first
+// workbook that cannot be read gives no names.
+QStringList firstBookSheets(const std::vector<merge::SourceRow>& rows)
 {
-    QStringList firstBookSheets;
+    QStringList names;
     if (!rows.empty()) {
         try {
             for (const std::string& name : sheet::io::readWorksheetNames(rows[0].path.toStdU16String()))
-                firstBookSheets << QString::fromStdString(name);
+                names << QString::fromStdString(name);
         } catch (const std::exception&) {
-            // As in the window: a first workbook that cannot be read gives no names.
         }
     }
-    const auto outcome = merge::ChainMerge(host, env).run(rows, options, firstBookSheets, chosen);
+    return names;
+}
+
+// Prints the stats and the result's path the same way for every mode.
+template <class Outcome>
+int finish(const Outcome& outcome, bool stats)
+{
     if (stats) {
         const merge::RunStats& s = outcome.stats;
         std::fprintf(stderr, "stats: read %.3f s, merge %.3f s, write %.3f s, source cells %llu, result cells %llu\n",
@@ -93,6 +110,7 @@ int main(int argc, char* argv[])
     merge::FuzzyChainOptions page;
     std::vector<merge::ChainSheet> chainSheets;
     bool stats = false;
+    merge::SumChoice sum;
 
     for (int a = 0; a < args.size(); ++a) {
         const QString& arg = args[a];
@@ -136,6 +154,10 @@ int main(int argc, char* argv[])
             if (!value(text) || (text.toInt(&ok), !ok) || text.toInt() < 0)
                 return usage("--untick needs a row index from 0");
             unticked.insert(text.toInt());
+        } else if (arg == QLatin1String("--sum-sheet")) {
+            if (!value(text))
+                return usage("--sum-sheet needs a sheet name");
+            sum.sumSheets << text;
         } else if (arg == QLatin1String("--values-only")) {
             options.valuesOnly = true;
         } else if (arg == QLatin1String("--remove-empty-rows")) {
@@ -151,8 +173,8 @@ int main(int argc, char* argv[])
             files << arg;
         }
     }
-    if (mode != QLatin1String("fuzzy") && mode != QLatin1String("chain"))
-        return usage("--mode must be one of: fuzzy, chain");
+    if (mode != QLatin1String("fuzzy") && mode != QLatin1String("chain") && mode != QLatin1String("sum"))
+        return usage("--mode must be one of: fuzzy, chain, sum");
     if (work.isEmpty())
         return usage("--work is required");
 
@@ -168,17 +190,10 @@ int main(int argc, char* argv[])
 
     ConsoleHost host;
     if (mode == QLatin1String("chain"))
-        return runChainMode(host, env, rows, options, chainSheets, stats);
-    const auto outcome = merge::FuzzyChainMerge(host, env).run(rows, options, page);
-    if (stats) {
-        const merge::RunStats& s = outcome.stats;
-        std::fprintf(stderr,
-                     "stats: read %.3f s, merge %.3f s, write %.3f s, source cells %llu, result cells %llu\n",
-                     s.readSeconds, s.mergeSeconds, s.writeSeconds, (unsigned long long)s.sourceCells,
-                     (unsigned long long)s.resultCells);
+        return finish(merge::ChainMerge(host, env).run(rows, options, firstBookSheets(rows), chainSheets), stats);
+    if (mode == QLatin1String("sum")) {
+        sum.firstBookSheets = firstBookSheets(rows);
+        return finish(merge::SumMerge(host, env).run(rows, sum), stats);
     }
-    if (!outcome.written)
-        return 1;
-    std::fprintf(stdout, "result: %s\n", outcome.mergeBookPath.toUtf8().constData());
-    return 0;
+    return finish(merge::FuzzyChainMerge(host, env).run(rows, options, page), stats);
 }

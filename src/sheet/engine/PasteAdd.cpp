@@ -1,6 +1,7 @@
 #include "sheet/engine/PasteAdd.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace sheet {
 
@@ -23,7 +24,8 @@ std::optional<double> numberFromText(std::string_view text)
 
 namespace {
 
-// A plain (non-formula) destination's numeric reading, if it has one.
+// A cell's numeric reading for the sum, if it has one: blanks count as zero and text that reads
+// as a number as that number. A formula takes part by the value it shows.
 std::optional<double> numericValue(const AddOperand& v)
 {
     switch (v.type) {
@@ -34,29 +36,19 @@ std::optional<double> numericValue(const AddOperand& v)
     }
 }
 
-// The cached result of "(F)+a" computed from F's cached result, as formula arithmetic does.
-AddResult formulaPlus(const AddOperand& dst, double a)
+AddResult error(ErrorCode e)
 {
     AddResult r;
-    r.kind = AddResult::Kind::FormulaPlus;
-    switch (dst.type) {
-    case CellType::Blank: r.number = a; break;
-    case CellType::Number: r.number = dst.number + a; break;
-    case CellType::Boolean: r.number = (dst.boolean ? 1.0 : 0.0) + a; break;
-    case CellType::String:
-        if (auto n = numberFromText(dst.text))
-            r.number = *n + a;
-        else
-            r.cachedError = ErrorCode::Value;
-        break;
-    case CellType::Error:
-        r.cachedError = dst.error;  // an error passes through the addition
-        break;
-    case CellType::Formula:
-        r.cachedError = ErrorCode::Value;
-        break;
-    }
+    r.kind = AddResult::Kind::Error;
+    r.error = e;
     return r;
+}
+
+AddResult number(double v)
+{
+    if (!std::isfinite(v))
+        return error(ErrorCode::Num);
+    return {AddResult::Kind::Number, v, {}};
 }
 
 } // namespace
@@ -69,19 +61,19 @@ AddResult addOnto(const AddOperand& source, const AddOperand& destination)
         // A blank adds zero; it still turns number-like text into its number.
         if (!destination.isFormula && destination.type == CellType::String) {
             if (auto n = numberFromText(destination.text))
-                return {AddResult::Kind::Number, *n, {}};
+                return number(*n);
         }
         return keep;
-    case CellType::Number: {
-        if (destination.isFormula)
-            return formulaPlus(destination, source.number);
+    case CellType::Number:
         if (auto n = numericValue(destination))
-            return {AddResult::Kind::Number, *n + source.number, {}};
-        return keep;
-    }
+            return number(*n + source.number);
+        return keep;  // labels, booleans and errors stay
+    case CellType::Error:
+        if (numericValue(destination))
+            return error(source.error);
+        return keep;  // labels and booleans take no part in the sum; an error there comes first
     case CellType::String:
     case CellType::Boolean:
-    case CellType::Error:
     case CellType::Formula:
         if (!destination.isFormula && destination.type == CellType::Blank)
             return {AddResult::Kind::TakeSource, 0.0, {}};

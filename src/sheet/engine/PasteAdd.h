@@ -24,17 +24,21 @@ struct AddResult {
         Keep,         // the destination stays as it was
         TakeSource,   // the source value lands on a blank destination
         Number,       // the destination becomes the constant `number`
-        FormulaPlus,  // the destination formula F becomes "(F)+source"; its cached result changes
+        Error,        // the destination becomes the error constant `error`
     };
     Kind kind = Kind::Keep;
-    double number = 0.0;   // Number: the new value; FormulaPlus: the new cached number
-    // FormulaPlus: the new cached result is an error instead of `number`.
-    std::optional<ErrorCode> cachedError;
+    double number = 0.0;                // Number only
+    ErrorCode error = ErrorCode::Null;  // Error only
 };
 
 // Paste special, operation Add: the source value added onto the destination. Blanks count as
-// zero, text that reads as a number is taken as that number, other text, booleans and errors
-// are left alone (and only land on a blank destination).
+// zero, text that reads as a number is taken as that number, other text and booleans are left
+// alone (and only land on a blank destination). Errors propagate: an error source makes a numeric
+// destination that error, and an error already there stays. A sum outside the double range is
+// #NUM!, never an infinity.
+//
+// A destination formula takes part by the value it shows and, once added to, holds the new value:
+// rewriting it as "(F)+a" would count a total row twice once F recalculates over the summed cells.
 AddResult addOnto(const AddOperand& source, const AddOperand& destination);
 
 // Text that reads as a number in the C locale ("  12.5 ", "-3E2"); nullopt for anything else.

@@ -11,7 +11,6 @@
 #include "sheet/model/Workbook.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <unordered_map>
 
@@ -66,18 +65,6 @@ AddOperand operand(const Cell& c, const StringPool& strings)
     default: break;
     }
     return o;
-}
-
-// Shortest text that reads back as the same double, in formula syntax.
-std::string numberText(double v)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, res.ptr);
-    for (char& ch : s)
-        if (ch == 'e')
-            ch = 'E';
-    return s;
 }
 
 // A style with another number format, interned once per pair.
@@ -266,16 +253,10 @@ void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, 
                     out.type = CellType::Number;
                     out.v.number = res.number;
                     break;
-                case AddResult::Kind::FormulaPlus:
-                    out = dest;
-                    out.formula = addFormula("(" + m_formulas[dest.formula] + ")+" + numberText(value.v.number));
-                    if (res.cachedError) {
-                        out.cachedType = CellType::Error;
-                        out.error = *res.cachedError;
-                    } else {
-                        out.cachedType = CellType::Number;
-                        out.v.number = res.number;
-                    }
+                case AddResult::Kind::Error:
+                    out = Cell{};
+                    out.type = CellType::Error;
+                    out.error = res.error;
                     break;
                 }
                 out.style = style;

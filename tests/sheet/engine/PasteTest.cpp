@@ -198,11 +198,20 @@ TEST(PasteAdd, CombinesValuesByTheTable)
         {"textOntoBlank", text("abc"), blank, Kind::TakeSource, 0},
         {"booleanOntoNumber", boolean(), num(3), Kind::Keep, 0},
         {"booleanOntoBlank", boolean(), blank, Kind::TakeSource, 0},
-        {"errorOntoNumber", error(), num(3), Kind::Keep, 0},
-        {"errorOntoBlank", error(), blank, Kind::TakeSource, 0},
+        {"errorOntoNumber", error(), num(3), Kind::Error, 0},
+        {"errorOntoBlank", error(), blank, Kind::Error, 0},
+        {"errorOntoNumberText", error(), text("12"), Kind::Error, 0},
+        {"errorOntoText", error(), text("abc"), Kind::Keep, 0},
+        {"errorOntoBoolean", error(), boolean(), Kind::Keep, 0},
+        {"errorOntoError", error(), error(), Kind::Keep, 0},
+        {"errorOntoFormula", error(), formula(num(3)), Kind::Error, 0},
+        {"errorOntoErrorFormula", error(), formula(error()), Kind::Keep, 0},
+        {"overflow", num(1e308), num(1e308), Kind::Error, 0},
+        {"overflowOntoNumberText", num(-1e308), text("-1e308"), Kind::Error, 0},
         {"numberOntoError", num(2), error(), Kind::Keep, 0},
         {"numberOntoBoolean", num(2), boolean(), Kind::Keep, 0},
-        {"numberOntoFormula", num(2), formula(num(3)), Kind::FormulaPlus, 5},
+        {"numberOntoFormula", num(2), formula(num(3)), Kind::Number, 5},
+        {"numberOntoTextFormula", num(2), formula(text("total")), Kind::Keep, 0},
         {"blankOntoFormula", blank, formula(num(3)), Kind::Keep, 0},
         {"textOntoFormula", text("a"), formula(num(3)), Kind::Keep, 0},
         {"dates", num(1), num(45000), Kind::Number, 45001},
@@ -211,13 +220,14 @@ TEST(PasteAdd, CombinesValuesByTheTable)
         SCOPED_TRACE(c.name);
         const AddResult r = addOnto(c.src, c.dst);
         EXPECT_EQ(r.kind, c.kind);
-        if (c.kind == Kind::Number || c.kind == Kind::FormulaPlus) {
+        if (c.kind == Kind::Number) {
             EXPECT_EQ(r.number, c.number);
         }
     }
-    EXPECT_EQ(addOnto(num(1), formula(error())).cachedError, ErrorCode::NA);
-    EXPECT_EQ(addOnto(num(1), formula(text("abc"))).cachedError, ErrorCode::Value);
     EXPECT_EQ(addOnto(num(0.1), num(0.2)).number, 0.1 + 0.2);  // plain double addition
+    EXPECT_EQ(addOnto(error(), num(3)).error, ErrorCode::NA);
+    EXPECT_EQ(addOnto(num(1e308), num(1e308)).error, ErrorCode::Num);
+    EXPECT_EQ(addOnto(num(1e308), formula(num(1e308))).error, ErrorCode::Num);
 }
 
 TEST_F(PasteTest, AddSumsBlocksOfSeveralSources)
@@ -239,7 +249,7 @@ TEST_F(PasteTest, AddSumsBlocksOfSeveralSources)
         source.Close(false);
     }
     EXPECT_EQ(show(target, 0, 0), "n:6");
-    EXPECT_EQ(show(target, 1, 0), "f:((A1*2)+2)+3=7");
+    EXPECT_EQ(show(target, 1, 0), "n:7");  // the formula's shown 2, plus 2 and 3
     EXPECT_EQ(show(target, 2, 0), "s:label");
     EXPECT_EQ(show(target, 3, 1), "n:5");
     const Style& a1 = app.tables().styles.style(target.cell(0, 0)->style);
