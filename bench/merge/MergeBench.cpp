@@ -3,25 +3,15 @@
 //
 // MERGE_BENCH_FILES (default 200) and MERGE_BENCH_ROWS (default 2000) shrink the corpus for a
 // quick look; MERGE_BENCH_DIR keeps the corpus between runs (default: a folder in /tmp).
+#include "ChildRun.h"
 #include "CorpusWriter.h"
 
 #include "sheet/model/Cell.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -29,38 +19,6 @@ int envInt(const char* name, int fallback)
 {
     const char* text = std::getenv(name);
     return text ? std::atoi(text) : fallback;
-}
-
-struct ChildRun {
-    int status = -1;
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-    long peakKiB = 0;
-};
-
-ChildRun runChild(const std::vector<std::string>& args, const std::string& out, const std::string& err)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ChildRun run;
-    const auto started = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        rusage usage{};
-        wait4(pid, &run.status, 0, &usage);
-        run.peakKiB = usage.ru_maxrss;
-        run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
 }
 
 void FuzzyChainEndToEnd(benchmark::State& state)
@@ -79,20 +37,16 @@ void FuzzyChainEndToEnd(benchmark::State& state)
     const std::string err = (root / "merge-run.err").string();
 
     for (auto _ : state) {
-        const ChildRun run = runChild(args, out, err);
+        const bench::ChildRun run = bench::runChild(args, out, err);
         state.SetIterationTime(run.wallSeconds);
         if (run.status != 0) {
             state.SkipWithError("merge-run failed; see merge-run.err beside the corpus");
             return;
         }
-        double read = 0, merge = 0, write = 0;
-        unsigned long long sourceCells = 0, resultCells = 0;
-        std::ifstream errors(err);
-        std::string line;
-        while (std::getline(errors, line))
-            if (std::sscanf(line.c_str(), "stats: read %lf s, merge %lf s, write %lf s, source cells %llu, result cells %llu",
-                            &read, &merge, &write, &sourceCells, &resultCells) == 5)
-                break;
+        bench::DriverStats stats;
+        bench::readDriverStats(err, stats);
+        const double read = stats.read, merge = stats.merge, write = stats.write;
+        const double sourceCells = double(stats.sourceCells), resultCells = double(stats.resultCells);
         const double resultCellBytes = double(resultCells) * sizeof(sheet::Cell);
         state.counters["source_cells"] = double(sourceCells);
         state.counters["cells_per_s"] = double(sourceCells) / run.wallSeconds;

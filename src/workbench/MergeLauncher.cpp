@@ -32,6 +32,8 @@ void MergeLauncher::connectToMainWindow()
         connect(form1, &Form1::reportWindowRequested, &m_report, &Form3::ShowReportWindow, Qt::UniqueConnection);
     if (auto* command8 = control<QAbstractButton>("Command8"))
         connect(command8, &QAbstractButton::clicked, this, &MergeLauncher::runFuzzyChain, Qt::UniqueConnection);
+    if (auto* command18 = control<QAbstractButton>("Command18"))
+        connect(command18, &QAbstractButton::clicked, this, &MergeLauncher::runSheetInsert, Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
         connect(command15, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
                 Qt::UniqueConnection);
@@ -75,19 +77,28 @@ merge::FuzzyChainOptions MergeLauncher::fuzzyChainOptions() const
     return page;
 }
 
-void MergeLauncher::runFuzzyChain()
+merge::SheetInsertOptions MergeLauncher::sheetInsertOptions() const
+{
+    merge::SheetInsertOptions page;
+    if (auto* quanbu0 = control<QRadioButton>("quanbu0"))
+        page.allSheets = quanbu0->isChecked();
+    if (auto* list = control<QListWidget>("charulist"))
+        for (int k = 0; k < merge::SheetInsertOptions::kPositions && k < list->count(); ++k)
+            page.positions[std::size_t(k)] = list->item(k)->checkState() == Qt::Checked;
+    if (auto* form1 = qobject_cast<Form1*>(m_mainWindow))
+        page.outputFolder = form1->outputFolder();
+    return page;
+}
+
+template <class Merge>
+void MergeLauncher::runOnReportWindow(std::vector<QProgressBar*> pageBars, Merge&& merge)
 {
     // The page is hidden during a run, but a queued click must not start a second one inside it.
     if (m_running)
         return;
     m_running = true;
-    const auto rows = sourceRows();
-    const auto options = mergeOptions();
-    const auto page = fuzzyChainOptions();
-
-    GuiMergeHost host(m_report, m_mainWindow, m_services,
-                      {control<QProgressBar>("Prog1"), control<QProgressBar>("PBar2")});
-    merge::RunEnvironment env{m_services.paths, &m_services.clock};
+    GuiMergeHost host(m_report, m_mainWindow, m_services, std::move(pageBars));
+    const merge::RunEnvironment env{m_services.paths, &m_services.clock};
     struct RunGuard {
         MergeLauncher& self;
         ~RunGuard()
@@ -97,8 +108,29 @@ void MergeLauncher::runFuzzyChain()
         }
     } guard{*this};
     m_report.setRunActive(true);
-    merge::FuzzyChainMerge(host, env).run(rows, options, page);
+    merge(host, env);
     emit runFinished();
+}
+
+void MergeLauncher::runSheetInsert()
+{
+    const auto ask = [this](const QString& text) {
+        return m_services.messages.show(&m_report, text, {}, platform::MessageBoxes::Icon::Information,
+                                        platform::MessageBoxes::Buttons::YesNo)
+               == platform::MessageBoxes::Answer::Yes;
+    };
+    runOnReportWindow({control<QProgressBar>("PBar3")},
+                      [&](merge::MergeHost& host, const merge::RunEnvironment& env) {
+                          merge::SheetInsertMerge(host, env, ask).run(sourceRows(), sheetInsertOptions());
+                      });
+}
+
+void MergeLauncher::runFuzzyChain()
+{
+    runOnReportWindow({control<QProgressBar>("Prog1"), control<QProgressBar>("PBar2")},
+                      [this](merge::MergeHost& host, const merge::RunEnvironment& env) {
+                          merge::FuzzyChainMerge(host, env).run(sourceRows(), mergeOptions(), fuzzyChainOptions());
+                      });
 }
 
 } // namespace workbench

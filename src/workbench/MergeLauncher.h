@@ -1,11 +1,13 @@
 #pragma once
 
 #include "merge/MergeInputs.h"
+#include "merge/SheetInsertMerge.h"
 
 #include <QObject>
 
 #include <vector>
 
+class QProgressBar;
 class QWidget;
 
 namespace platform {
@@ -32,10 +34,13 @@ public:
     std::vector<merge::SourceRow> sourceRows() const;
     merge::MergeOptions mergeOptions() const;
     merge::FuzzyChainOptions fuzzyChainOptions() const;
+    merge::SheetInsertOptions sheetInsertOptions() const;
 
 public slots:
     // Command8.Click of the fuzzy chain page.
     void runFuzzyChain();
+    // Command18.Click of the sheet-insert page.
+    void runSheetInsert();
 
 signals:
     void runFinished();
@@ -45,6 +50,9 @@ signals:
 private:
     template <class T>
     T* control(const char* name) const;
+    // Runs `merge(host, env)` on the report window with the page's own bars, one run at a time.
+    template <class Merge>
+    void runOnReportWindow(std::vector<QProgressBar*> pageBars, Merge&& merge);
 
     platform::Services& m_services;
     QWidget* m_mainWindow;

@@ -2,15 +2,21 @@
 //
 //   merge-run --mode fuzzy [--positions 1,3] [--header N] [--footer N] [--values-only]
 //             [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...
+//   merge-run --mode insert [--positions 1,3] [--untick I]... [--stop-at-254] [--stats]
+//             --output DIR --work DIR FILE...
 //
 // Each FILE is a row of the source list, in order, ticked unless its 0-based index is given to
 // --untick. --positions chooses the part mode with the given sheet numbers (1 to 31); without it
 // every sheet is merged. DIR stands for the work root (the result goes to DIR/TEMP). Prints the
 // report lines, then "result: PATH"; messages go to standard error. --stats adds the time spent
 // reading, merging and writing on standard error.
+//
+// The sheet insert writes its result into the --output folder. Its question at the 254th result
+// sheet is answered Yes, or No with --stop-at-254.
 #include "ConsoleHost.h"
 
 #include "merge/FuzzyChainMerge.h"
+#include "merge/SheetInsertMerge.h"
 #include "platform/SystemClock.h"
 
 #include <QCoreApplication>
@@ -27,7 +33,9 @@ int usage(const char* problem)
     std::fprintf(stderr,
                  "merge-run: %s\n"
                  "usage: merge-run --mode fuzzy [--positions 1,3] [--header N] [--footer N] [--values-only]\n"
-                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n",
+                 "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n"
+                 "       merge-run --mode insert [--positions 1,3] [--untick I]... [--stop-at-254] [--stats]\n"
+                 "                 --output DIR --work DIR FILE...\n",
                  problem);
     return 2;
 }
@@ -39,7 +47,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
 
-    QString mode, work;
+    QString mode, work, output;
+    bool stopAt254 = false;
     QStringList files;
     std::set<int> unticked;
     merge::MergeOptions options;
@@ -61,6 +70,11 @@ int main(int argc, char* argv[])
         } else if (arg == QLatin1String("--work")) {
             if (!value(work))
                 return usage("--work needs a folder");
+        } else if (arg == QLatin1String("--output")) {
+            if (!value(output))
+                return usage("--output needs a folder");
+        } else if (arg == QLatin1String("--stop-at-254")) {
+            stopAt254 = true;
         } else if (arg == QLatin1String("--header")) {
             if (!value(page.headerText))
                 return usage("--header needs a count");
@@ -98,10 +112,13 @@ int main(int argc, char* argv[])
             files << arg;
         }
     }
-    if (mode != QLatin1String("fuzzy"))
-        return usage("--mode must be one of: fuzzy");
+    const bool insert = mode == QLatin1String("insert");
+    if (mode != QLatin1String("fuzzy") && !insert)
+        return usage("--mode must be one of: fuzzy, insert");
     if (work.isEmpty())
         return usage("--work is required");
+    if (insert && output.isEmpty())
+        return usage("--output is required with --mode insert");
 
     std::vector<merge::SourceRow> rows;
     for (int i = 0; i < files.size(); ++i)
@@ -114,7 +131,26 @@ int main(int argc, char* argv[])
     env.clock = &clock;
 
     ConsoleHost host;
-    const auto outcome = merge::FuzzyChainMerge(host, env).run(rows, options, page);
+    struct {
+        bool written = false;
+        QString mergeBookPath;
+        merge::RunStats stats;
+    } outcome;
+    if (insert) {
+        merge::SheetInsertOptions insertPage;
+        insertPage.allSheets = page.allSheets;
+        insertPage.positions = page.positions;
+        // The folder as the main window keeps it: absolute, ending with a separator.
+        insertPage.outputFolder = QDir::toNativeSeparators(QDir(output).absolutePath());
+        if (!insertPage.outputFolder.endsWith(QDir::separator()))
+            insertPage.outputFolder += QDir::separator();
+        const auto answer = [stopAt254](const QString&) { return !stopAt254; };
+        const auto run = merge::SheetInsertMerge(host, env, answer).run(rows, insertPage);
+        outcome = {run.written, run.resultPath, run.stats};
+    } else {
+        const auto run = merge::FuzzyChainMerge(host, env).run(rows, options, page);
+        outcome = {run.written, run.mergeBookPath, run.stats};
+    }
     if (stats) {
         const merge::RunStats& s = outcome.stats;
         std::fprintf(stderr,
