@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using mergetest::mergeRun;
 using mergetest::ToolRun;
@@ -160,6 +163,37 @@ TEST_F(SheetInsertOffice, StopAt254AnswersNo)
     const QJsonArray s = sheets(r.result);
     EXPECT_EQ(s.size(), 254);
     EXPECT_EQ(s.last().toObject().value("name").toString(), "报表 (253)");
+}
+
+} // namespace
+
+namespace {
+
+// The driver's own options: --output is required, --untick and --positions work as on the page.
+TEST(SheetInsertDriver, OptionsAsThePageHasThem)
+{
+    mergetest::Sandbox box;
+    const QString a = box.source("a.xlsx"), b = box.source("b.xlsx"), c = box.source("c.xls");
+    mergetest::writeBook(a, {{"a1", {{"a"}}}, {"a2", {{"a"}}}});
+    mergetest::writeBook(b, {{"b1", {{"b"}}}});
+    mergetest::writeBook(c, {{"c1", {{"c"}}}, {"c2", {{"c"}}}, {"c3", {{"c"}}}});
+
+    ToolRun r = mergeRun({"--mode", "insert", "--work", box.paths.workRoot, a});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("--output")) << r.err.toStdString();
+
+    const QString out = box.paths.workRoot + "/chosen";
+    QDir().mkpath(out);
+    r = mergeRun({"--mode", "insert", "--positions", "2,3", "--untick", "1", "--output", out, "--work",
+                  box.paths.workRoot, a, b, c});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, (QStringList{a + "--------合并OK", c + "--------合并OK", "result: " + r.result}));
+    EXPECT_EQ(QFileInfo(r.result).absolutePath(), QDir(out).absolutePath());
+    auto read = mergetest::readBook(r.result);
+    QStringList names;
+    for (std::size_t s = 0; s < read->book->sheetCount(); ++s)
+        names << QString::fromStdString(read->book->sheet(s).name());
+    EXPECT_EQ(names, (QStringList{"后面是合并的表", "a2", "c2", "c3"}));
 }
 
 } // namespace
