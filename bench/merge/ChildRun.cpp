@@ -26,7 +26,7 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& out, 
     ChildRun run;
     const auto started = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         rusage usage{};
         wait4(pid, &run.status, 0, &usage);
         run.peakKiB = usage.ru_maxrss;

@@ -13,7 +13,7 @@ struct ChildRun {
     long peakKiB = 0;  // peak resident memory
 };
 
-// Runs args[0] (a path) with its standard output and error going to the files `out` and `err`.
+// Runs args[0] (a path, or a name looked up on PATH) with its standard output and error going to the files `out` and `err`.
 ChildRun runChild(const std::vector<std::string>& args, const std::string& out, const std::string& err);
 
 // The figures merge-run --stats writes to its standard error; zeros when the line is missing.

@@ -46,11 +46,17 @@ ResultFile::Made ResultFile::file1000(const std::vector<SourceRow>& rows, const 
         return made;
     }
 
+    return copyTemplate(templatePath, folder, extension, env.clock ? env.clock->now() : QDateTime::currentDateTime());
+}
+
+ResultFile::Made ResultFile::copyTemplate(const QString& templatePath, const QString& folder,
+                                          const QString& extension, const QDateTime& start)
+{
+    Made made;
     // The stamp repeats every minute and holds no year, so a name can be taken by an earlier
     // result. Walk forward second by second for a day; that visits every name the day can give.
     // QFile::copy never overwrites: a name taken between the check and the copy (another run of
     // the program) fails the copy, and the walk goes on with the next stamp.
-    const QDateTime start = env.clock ? env.clock->now() : QDateTime::currentDateTime();
     std::set<QString> tried;
     QString target;
     for (int second = 0; second < 24 * 60 * 60 && target.isEmpty(); ++second) {
@@ -67,7 +73,7 @@ ResultFile::Made ResultFile::file1000(const std::vector<SourceRow>& rows, const 
         }
     }
     if (target.isEmpty()) {
-        made.error = QStringLiteral("工作目录中已没有可用的合并文件名，请先清理：") + folder;
+        made.error = QStringLiteral("目录中已没有可用的合并文件名，请先清理：") + folder;
         return made;
     }
 

@@ -30,6 +30,11 @@ public:
     // file1000: copies the template to a result name that is free. A taken name moves on to the
     // stamp of the next second that gives a free one, so an earlier result is never replaced.
     static Made file1000(const std::vector<SourceRow>& rows, const RunEnvironment& env);
+
+    // Copies `templatePath` into `folder` (ending with a separator) under the first free name from
+    // the stamp of `start` on. Never replaces a file; `made.error` says why when nothing was copied.
+    static Made copyTemplate(const QString& templatePath, const QString& folder, const QString& extension,
+                             const QDateTime& start);
 };
 
 } // namespace merge

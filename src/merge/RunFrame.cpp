@@ -57,11 +57,16 @@ RunFrame::~RunFrame() = default;
 bool RunFrame::makeResultFile()
 {
     const ResultFile::Made made = ResultFile::file1000(m_rows, m_env);
-    if (!made.ok()) {
-        m_host.showMessage(made.error + QStringLiteral("\n合并没有开始。"), {}, platform::MessageBoxes::Icon::Warning);
+    return takeResultFile(made.mergeBookPath, made.error);
+}
+
+bool RunFrame::takeResultFile(const QString& path, const QString& error)
+{
+    if (!error.isEmpty() || path.isEmpty()) {
+        m_host.showMessage(error + QStringLiteral("\n合并没有开始。"), {}, platform::MessageBoxes::Icon::Warning);
         return false;
     }
-    m_mergeBookPath = made.mergeBookPath;
+    m_mergeBookPath = path;
     return true;
 }
 

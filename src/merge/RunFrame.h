@@ -47,6 +47,9 @@ public:
     // ---- result file ----
     // file1000. On failure the user is told why and false comes back; nothing else has changed.
     bool makeResultFile();
+    // Takes a result file made elsewhere (the sheet-insert merge's own); an empty path with an
+    // error is told to the user like a failed file1000.
+    bool takeResultFile(const QString& path, const QString& error);
     const QString& mergeBookPath() const { return m_mergeBookPath; }
 
     // ---- clipboard ----

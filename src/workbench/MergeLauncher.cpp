@@ -67,6 +67,8 @@ void MergeLauncher::connectToMainWindow()
         connect(command6, &QAbstractButton::clicked, this, &MergeLauncher::runChain, Qt::UniqueConnection);
     if (auto* command24 = control<QAbstractButton>("Command24"))
         connect(command24, &QAbstractButton::clicked, this, &MergeLauncher::runSum, Qt::UniqueConnection);
+    if (auto* command18 = control<QAbstractButton>("Command18"))
+        connect(command18, &QAbstractButton::clicked, this, &MergeLauncher::runSheetInsert, Qt::UniqueConnection);
     if (auto* command15 = control<QAbstractButton>("Command15"))
         connect(command15, &QAbstractButton::clicked, this, &MergeLauncher::exampleWindowRequested,
                 Qt::UniqueConnection);
@@ -151,6 +153,19 @@ merge::SumChoice MergeLauncher::sumChoice() const
     return choice;
 }
 
+merge::SheetInsertOptions MergeLauncher::sheetInsertOptions() const
+{
+    merge::SheetInsertOptions page;
+    if (auto* quanbu0 = control<QRadioButton>("quanbu0"))
+        page.allSheets = quanbu0->isChecked();
+    if (auto* list = control<QListWidget>("charulist"))
+        for (int k = 0; k < merge::SheetInsertOptions::kPositions && k < list->count(); ++k)
+            page.positions[std::size_t(k)] = list->item(k)->checkState() == Qt::Checked;
+    if (auto* form1 = qobject_cast<Form1*>(m_mainWindow))
+        page.outputFolder = form1->outputFolder();
+    return page;
+}
+
 template <class Run>
 void MergeLauncher::runGuarded(Run&& merge)
 {
@@ -192,6 +207,19 @@ void MergeLauncher::runSum()
         // The sum drives the chain page's bar, as the chain merge does.
         GuiMergeHost host(m_report, m_mainWindow, m_services, {control<QProgressBar>("pBar1")});
         merge::SumMerge(host, {m_services.paths, &m_services.clock}).run(rows, choice);
+    });
+}
+
+void MergeLauncher::runSheetInsert()
+{
+    runGuarded([this] {
+        const auto ask = [this](const QString& text) {
+            return m_services.messages.show(&m_report, text, {}, platform::MessageBoxes::Icon::Information,
+                                            platform::MessageBoxes::Buttons::YesNo)
+                   == platform::MessageBoxes::Answer::Yes;
+        };
+        GuiMergeHost host(m_report, m_mainWindow, m_services, {control<QProgressBar>("PBar3")});
+        merge::SheetInsertMerge(host, {m_services.paths, &m_services.clock}, ask).run(sourceRows(), sheetInsertOptions());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "merge/ChainMerge.h"
 #include "merge/MergeInputs.h"
+#include "merge/SheetInsertMerge.h"
 #include "merge/SumMerge.h"
 
 #include <QObject>
@@ -40,6 +41,7 @@ public:
     QStringList firstBookSheets() const;
     std::vector<merge::ChainSheet> chosenSheets() const;
     merge::SumChoice sumChoice() const;
+    merge::SheetInsertOptions sheetInsertOptions() const;
 
 public slots:
     // Command8.Click of the fuzzy chain page.
@@ -48,6 +50,8 @@ public slots:
     void runChain();
     // Command24.Click of the sum panel on page 6.
     void runSum();
+    // Command18.Click of the sheet-insert page.
+    void runSheetInsert();
 
 signals:
     void runFinished();

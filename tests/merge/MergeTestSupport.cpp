@@ -65,6 +65,7 @@ Sandbox::Sandbox(int templateSheets)
         sheets.push_back({"Sheet" + std::to_string(s), {}});
     writeBook(paths.programDir + QStringLiteral("/test.xlsx"), sheets);
     writeBook(paths.programDir + QStringLiteral("/test00.xls"), sheets);
+    writeBook(paths.programDir + QStringLiteral("/test00.xlsx"), sheets);
 }
 
 QString Sandbox::source(const QString& name) const

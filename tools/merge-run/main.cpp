@@ -21,10 +21,17 @@
 //
 // Adds up the sheets of the given names, in that order. The result's new sheets are named after
 // the sheets of the first FILE, as the sum page lists them after the files were added.
+//
+//   merge-run --mode insert [--positions 1,3] [--untick I]... [--stop-at-254] [--stats]
+//             --output DIR --work DIR FILE...
+//
+// The sheet insert writes its result into the --output folder. Its question at the 254th result
+// sheet is answered Yes, or No with --stop-at-254.
 #include "ConsoleHost.h"
 
 #include "merge/ChainMerge.h"
 #include "merge/FuzzyChainMerge.h"
+#include "merge/SheetInsertMerge.h"
 #include "merge/SumMerge.h"
 #include "platform/SystemClock.h"
 #include "sheet/io/WorkbookIO.h"
@@ -48,9 +55,11 @@ int usage(const char* problem)
                  "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n"
                  "       merge-run --mode chain --sheet NAME:H:F [--sheet NAME:H:F]... [--values-only]\n"
                  "                 [--remove-empty-rows] [--untick I]... [--stats] --work DIR FILE...\n"
-
                  "       merge-run --mode sum --sum-sheet NAME [--sum-sheet NAME]... [--untick I]... [--stats]\n"
-                 "                 --work DIR FILE...\n",
+                 "                 --work DIR FILE...\n"
+
+                 "       merge-run --mode insert [--positions 1,3] [--untick I]... [--stop-at-254] [--stats]\n"
+                 "                 --output DIR --work DIR FILE...\n",
                  problem);
     return 2;
 }
@@ -103,7 +112,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
 
-    QString mode, work;
+    QString mode, work, output;
+    bool stopAt254 = false;
     QStringList files;
     std::set<int> unticked;
     merge::MergeOptions options;
@@ -127,6 +137,11 @@ int main(int argc, char* argv[])
         } else if (arg == QLatin1String("--work")) {
             if (!value(work))
                 return usage("--work needs a folder");
+        } else if (arg == QLatin1String("--output")) {
+            if (!value(output))
+                return usage("--output needs a folder");
+        } else if (arg == QLatin1String("--stop-at-254")) {
+            stopAt254 = true;
         } else if (arg == QLatin1String("--header")) {
             if (!value(page.headerText))
                 return usage("--header needs a count");
@@ -173,10 +188,13 @@ int main(int argc, char* argv[])
             files << arg;
         }
     }
-    if (mode != QLatin1String("fuzzy") && mode != QLatin1String("chain") && mode != QLatin1String("sum"))
-        return usage("--mode must be one of: fuzzy, chain, sum");
+    const bool insert = mode == QLatin1String("insert");
+    if (mode != QLatin1String("fuzzy") && mode != QLatin1String("chain") && mode != QLatin1String("sum") && !insert)
+        return usage("--mode must be one of: fuzzy, chain, sum, insert");
     if (work.isEmpty())
         return usage("--work is required");
+    if (insert && output.isEmpty())
+        return usage("--output is required with --mode insert");
 
     std::vector<merge::SourceRow> rows;
     for (int i = 0; i < files.size(); ++i)
@@ -194,6 +212,23 @@ int main(int argc, char* argv[])
     if (mode == QLatin1String("sum")) {
         sum.firstBookSheets = firstBookSheets(rows);
         return finish(merge::SumMerge(host, env).run(rows, sum), stats);
+    }
+    if (insert) {
+        merge::SheetInsertOptions insertPage;
+        insertPage.allSheets = page.allSheets;
+        insertPage.positions = page.positions;
+        // The folder as the main window keeps it: absolute, ending with a separator.
+        insertPage.outputFolder = QDir::toNativeSeparators(QDir(output).absolutePath());
+        if (!insertPage.outputFolder.endsWith(QDir::separator()))
+            insertPage.outputFolder += QDir::separator();
+        const auto answer = [stopAt254](const QString&) { return !stopAt254; };
+        const auto run = merge::SheetInsertMerge(host, env, answer).run(rows, insertPage);
+        struct {
+            bool written;
+            QString mergeBookPath;
+            merge::RunStats stats;
+        } outcome{run.written, run.resultPath, run.stats};
+        return finish(outcome, stats);
     }
     return finish(merge::FuzzyChainMerge(host, env).run(rows, options, page), stats);
 }

@@ -124,6 +124,10 @@ public:
     void PasteSpecial(int pasteType);         // worksheet-level form: does nothing
     void Copy(Worksheet& after);              // copy becomes the sheet after `after` (any workbook)
 
+    // Whether a copy of the sheet into a workbook of grid `g` loses nothing it shows: every value,
+    // formula and merged area lies inside. `reach`, when given, gets the box they span.
+    bool fitsGrid(GridLimits g, CellRect* reach = nullptr) const;
+
     // Whether the sheet holds nothing for UsedRange to report (it then reports A1).
     bool isBlank() const;
     // Throws NotOpen once the workbook was closed.

@@ -12,6 +12,7 @@
 #include "sheet/model/SheetName.h"
 #include "sheet/model/Workbook.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sheet {
@@ -189,19 +190,10 @@ void Worksheet::Copy(Worksheet& after)
 
     // A sheet that does not fit the destination grid is refused whole, never cut.
     const GridLimits g = dest.grid();
-    CellRect used;
-    bool any = usedRect(used);
-    for (const CellRect& m : m_merges) {
-        if (!any) {
-            used = m;
-            any = true;
-        }
-        used.lastRow = std::max(used.lastRow, m.lastRow);
-        used.lastCol = std::max(used.lastCol, m.lastCol);
-    }
-    if (any && (used.lastRow >= g.rows || used.lastCol >= g.cols))
+    CellRect reach;
+    if (!fitsGrid(g, &reach))
         throw SheetError(ErrorKind::OutsideGrid,
-                         "The sheet \"" + m_name + "\" reaches " + cellAddressText(used.lastRow, used.lastCol)
+                         "The sheet \"" + m_name + "\" reaches " + cellAddressText(reach.lastRow, reach.lastCol)
                              + ", beyond the grid of " + gridText(g) + " of the destination workbook.",
                          m_name);
 
@@ -214,6 +206,29 @@ void Worksheet::Copy(Worksheet& after)
     dest.activeSheet = dest.indexOf(copy);
     if (dest.application)
         dest.application->setActiveWorkbook(&dest);
+}
+
+bool Worksheet::fitsGrid(GridLimits g, CellRect* reach) const
+{
+    settle();
+    if (g.rows >= grid().rows && g.cols >= grid().cols)
+        return true;
+    // Values, formulas and merged areas must all find a place. Formats of empty cells, rows and
+    // columns past the edge show nothing and have no place there; the copy leaves them out
+    // (a whole-sheet format reaches column XFD of an .xlsx sheet).
+    bool any = false;
+    CellRect box;
+    for (RowIndex r = 0; r < m_rows.size(); ++r)
+        for (const Cell& c : m_rows[r].cells)
+            if (c.hasContent())
+                includeCell(box, any, r, c.col);
+    for (const CellRect& m : m_merges) {
+        includeCell(box, any, m.firstRow, m.firstCol);
+        includeCell(box, any, m.lastRow, m.lastCol);
+    }
+    if (reach && any)
+        *reach = box;
+    return !any || (box.lastRow < g.rows && box.lastCol < g.cols);
 }
 
 void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
@@ -242,6 +257,8 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
         to.hasStyle = from.hasStyle;
         to.cells.reserve(from.cells.size());
         for (const Cell& c : from.cells) {
+            if (c.col >= g.cols)
+                break;
             Cell out = c;
             if (c.type == CellType::Formula) {
                 if (index[c.formula] == 0) {
@@ -263,6 +280,10 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
             to.cells.push_back(out);
         }
     }
+    // Rows that kept nothing (their cells lay past the grid's last column) need no place.
+    while (!m_rows.empty() && m_rows.back().cells.empty() && m_rows.back().height < 0 && !m_rows.back().hidden
+           && !m_rows.back().hasStyle)
+        m_rows.pop_back();
     forgetUsed();
 }
 

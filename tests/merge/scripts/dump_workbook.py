@@ -10,12 +10,8 @@ import json
 import sys
 
 
-def xlsx(path):
-    import openpyxl
-    from openpyxl.utils import get_column_letter
-    values = openpyxl.load_workbook(path, data_only=True)
-    formulas = openpyxl.load_workbook(path)
-    vs, fs = values.worksheets[0], formulas.worksheets[0]
+def xlsx_cells(vs, fs):
+    """The cells of one sheet, read for values (vs) and for formulas (fs)."""
     cells = {}
     for row in vs.iter_rows():
         for c in row:
@@ -29,14 +25,20 @@ def xlsx(path):
                 'v': v, 'formula': f if isinstance(f, str) and f.startswith('=') else None,
                 'fmt': c.number_format, 'bold': bool(c.font.b), 'fill': c.fill.fill_type == 'solid',
                 'border': c.border.top.style is not None}
+    return cells
+
+
+def xlsx(path):
+    import openpyxl
+    values = openpyxl.load_workbook(path, data_only=True)
+    formulas = openpyxl.load_workbook(path)
+    vs, fs = values.worksheets[0], formulas.worksheets[0]
     return {'sheets': values.sheetnames, 'merged': sorted(str(r) for r in vs.merged_cells.ranges),
-            'cells': cells}
+            'cells': xlsx_cells(vs, fs)}
 
 
-def xls(path):
+def xls_cells(book, ws):
     import xlrd
-    book = xlrd.open_workbook(path, formatting_info=True)
-    ws = book.sheet_by_index(0)
     cells = {}
     for r in range(ws.nrows):
         for c in range(ws.ncols):
@@ -53,10 +55,20 @@ def xls(path):
                 'v': v, 'formula': None, 'fmt': book.format_map[xf.format_key].format_str,
                 'bold': bool(book.font_list[xf.font_index].bold), 'fill': xf.background.fill_pattern == 1,
                 'border': xf.border.top_line_style != 0}
-    merged = []
-    for r0, r1, c0, c1 in ws.merged_cells:
-        merged.append('%s:%s' % (xlrd.cellname(r0, c0), xlrd.cellname(r1 - 1, c1 - 1)))
-    return {'sheets': book.sheet_names(), 'merged': sorted(merged), 'cells': cells}
+    return cells
+
+
+def xls_merged(ws):
+    import xlrd
+    return sorted('%s:%s' % (xlrd.cellname(r0, c0), xlrd.cellname(r1 - 1, c1 - 1))
+                  for r0, r1, c0, c1 in ws.merged_cells)
+
+
+def xls(path):
+    import xlrd
+    book = xlrd.open_workbook(path, formatting_info=True)
+    ws = book.sheet_by_index(0)
+    return {'sheets': book.sheet_names(), 'merged': xls_merged(ws), 'cells': xls_cells(book, ws)}
 
 
 def row_count(path):

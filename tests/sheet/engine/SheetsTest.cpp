@@ -193,6 +193,35 @@ TEST_F(SheetCopyTest, ASheetLargerThanTheDestinationGridIsRefused)
     EXPECT_EQ(show(xls.worksheets(2), 1, 0), "f:#REF!+A1=5");
 }
 
+TEST_F(SheetCopyTest, FormatsPastTheDestinationGridAreLeftOutButMergesCount)
+{
+    Workbook& source = newBook();
+    Worksheet& wide = makeSheet(source, "Wide");
+    // A whole-sheet format, as a spreadsheet program saves it, and a bordered empty cell far out.
+    for (ColIndex c = 0; c < kXlsxGrid.cols; c += 100) {
+        wide.columns()[c].style = boldStyle();
+        wide.columns()[c].hasStyle = true;
+    }
+    Cell bordered;
+    bordered.col = 400;
+    bordered.style = boldStyle();
+    wide.setCell(70000, bordered);
+    EXPECT_TRUE(wide.fitsGrid(kXlsGrid));
+    Workbook& xls = newBook(FileFormat::Xls);
+    ASSERT_NO_THROW(wide.Copy(xls.worksheets(1)));
+    Worksheet& copy = xls.worksheets(2);
+    EXPECT_EQ(show(copy, 0, 0), "n:5");
+    EXPECT_EQ(copy.rowCount(), 5u);  // up to the hidden row; nothing kept from row 70000
+    EXPECT_LT(copy.columns().rbegin()->first, kXlsGrid.cols);
+
+    wide.merges().push_back({10, 250, 10, 260});
+    CellRect reach;
+    EXPECT_FALSE(wide.fitsGrid(kXlsGrid, &reach));
+    EXPECT_EQ(reach.lastCol, 260u);
+    EXPECT_EQ(kindOf([&] { wide.Copy(xls.worksheets(1)); }), ErrorKind::OutsideGrid);
+    EXPECT_TRUE(wide.fitsGrid(kXlsxGrid));
+}
+
 TEST_F(EngineTest, ClosedWorkbooksRefuseEveryMember)
 {
     Workbook& keep = newBook();
