@@ -27,8 +27,7 @@ DeflatedMember SharedStringsWriter::write(Deflater& deflater) const
         out += "</t></si>";
         if (out.size() >= Deflater::kChunkSize) {
             deflater.add(std::move(out));
-            out.clear();
-            out.reserve(Deflater::kChunkSize + 4096);
+            out = deflater.buffer();
         }
     }
     out += "</sst>";

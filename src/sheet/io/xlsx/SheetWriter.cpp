@@ -72,15 +72,13 @@ void SheetWriter::flushChunk()
     if (m_out.size() < Deflater::kChunkSize)
         return;
     m_deflater->add(std::move(m_out));
-    m_out.clear();
-    m_out.reserve(Deflater::kChunkSize + 64 * 1024);
+    m_out = m_deflater->buffer();
 }
 
 DeflatedMember SheetWriter::write(Deflater& deflater)
 {
     m_deflater = &deflater;
-    m_out.clear();
-    m_out.reserve(Deflater::kChunkSize + 64 * 1024);
+    m_out = deflater.buffer();
     m_out += XmlOut::kDeclaration;
     m_out += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
