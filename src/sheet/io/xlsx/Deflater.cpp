@@ -73,7 +73,9 @@ Deflater::Piece Deflater::deflate(std::string chunk, bool last)
     stream.avail_out = std::uint32_t(bound);
     const int target = last ? ZSTATE_END : ZSTATE_NEW_HDR;
     while (stream.avail_in != 0 || stream.internal_state.state != target) {
-        if (stream.avail_out == 0 || isal_deflate(&stream) != COMP_OK)
+        const std::uint32_t before = stream.avail_in + stream.avail_out;
+        if (stream.avail_out == 0 || isal_deflate(&stream) != COMP_OK
+            || (stream.avail_in + stream.avail_out == before && stream.internal_state.state != target))
             throw SheetError(ErrorKind::Io, "the workbook data cannot be compressed");
     }
     piece.bytes.assign(reinterpret_cast<const char*>(scratch.out.get()), bound - stream.avail_out);

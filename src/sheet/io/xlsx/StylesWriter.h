@@ -12,6 +12,8 @@ namespace sheet::io::xlsx {
 // style as they go (first use, first index; the default style is always 0); xml() then writes
 // those formats with the fonts, fills, borders and number formats they need, colours as the
 // model holds them (theme, indexed or RGB, with their tint).
+class ThemeWriter;
+
 class StylesWriter {
 public:
     explicit StylesWriter(const StyleTable& table);
@@ -23,7 +25,8 @@ public:
         return addXf(styleId);
     }
 
-    std::string xml() const;
+    // Offers the theme colours in use to `theme` first, then writes them as it can hold them.
+    std::string xml(ThemeWriter& theme) const;
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
