@@ -39,7 +39,7 @@ void Deflater::work()
     }
 }
 
-Deflater::Piece Deflater::deflate(std::string chunk, bool last)
+Deflater::Piece Deflater::deflate(const std::string& chunk, bool last)
 {
     Piece piece;
     piece.size = chunk.size();
@@ -79,7 +79,6 @@ Deflater::Piece Deflater::deflate(std::string chunk, bool last)
             throw SheetError(ErrorKind::Io, "the workbook data cannot be compressed");
     }
     piece.bytes.assign(reinterpret_cast<const char*>(scratch.out.get()), bound - stream.avail_out);
-    piece.input = std::move(chunk);
     return piece;
 }
 
@@ -110,9 +109,20 @@ std::string Deflater::buffer()
 void Deflater::submit(std::string chunk, bool last)
 {
     if (m_threads == 1 || (last && m_pending.empty())) {
-        collect(deflate(std::move(chunk), last));
+        Piece piece = deflate(chunk, last);
+        piece.input = std::move(chunk);
+        collect(std::move(piece));
         return;
     }
+    submit(std::packaged_task<Piece()>([chunk = std::move(chunk), last]() mutable {
+        Piece piece = deflate(chunk, last);
+        piece.input = std::move(chunk);
+        return piece;
+    }));
+}
+
+void Deflater::submit(std::packaged_task<Piece()> job)
+{
     while (m_pending.size() >= m_threads) {
         collect(m_pending.front().get());
         m_pending.pop_front();
@@ -120,13 +130,29 @@ void Deflater::submit(std::string chunk, bool last)
     if (m_workers.empty())
         for (unsigned i = 0; i < m_threads; ++i)
             m_workers.emplace_back([this] { work(); });
-    std::packaged_task<Piece()> job([chunk = std::move(chunk), last]() mutable { return deflate(std::move(chunk), last); });
     m_pending.push_back(job.get_future());
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
+}
+
+Deflater::Piece Deflater::build(const std::function<void(std::string&)>& make)
+{
+    thread_local std::string buffer;
+    buffer.clear();
+    make(buffer);
+    return deflate(buffer, false);
+}
+
+void Deflater::add(std::function<void(std::string&)> make)
+{
+    if (m_threads == 1) {
+        collect(build(make));
+        return;
+    }
+    submit(std::packaged_task<Piece()>([make = std::move(make)] { return build(make); }));
 }
 
 void Deflater::add(std::string chunk)

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -31,6 +32,10 @@ public:
     Deflater& operator=(const Deflater&) = delete;
 
     void add(std::string chunk);
+    // A chunk that `make` appends to an empty buffer, on a worker thread when there are
+    // several; `make` must only read shared state. Exceptions it throws come out of a later
+    // add() or finish().
+    void add(std::function<void(std::string&)> make);
     DeflatedMember finish(std::string lastChunk);
     // An empty buffer to build the next chunk in: one that an earlier chunk gave back when
     // there is one, so streaming a large member reuses a few buffers instead of fresh memory.
@@ -47,9 +52,11 @@ private:
         std::uint64_t size = 0;
         std::string input;  // handed back for reuse
     };
-    static Piece deflate(std::string chunk, bool last);
+    static Piece deflate(const std::string& chunk, bool last);
+    static Piece build(const std::function<void(std::string&)>& make);
     void collect(Piece piece);
     void submit(std::string chunk, bool last);
+    void submit(std::packaged_task<Piece()> job);
     void work();
 
     // Workers start with the second chunk, so small members never start any.

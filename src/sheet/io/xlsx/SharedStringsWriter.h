@@ -23,6 +23,9 @@ public:
         return add(poolId);
     }
 
+    // The index of a text already asked for through index(); safe from several threads.
+    std::uint32_t knownIndex(std::uint32_t poolId) const { return m_indexOf[poolId]; }
+
     bool empty() const { return m_texts.empty(); }
     DeflatedMember write(Deflater& deflater) const;
 

@@ -28,6 +28,12 @@ public:
     // Offers the theme colours in use to `theme` first, then writes them as it can hold them.
     std::string xml(ThemeWriter& theme) const;
 
+    // The index of a style already asked for through xfIndex(); safe from several threads.
+    std::uint32_t knownXfIndex(std::uint32_t styleId) const
+    {
+        return styleId < m_xfOfStyle.size() && m_xfOfStyle[styleId] != kNone ? m_xfOfStyle[styleId] : 0;
+    }
+
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::uint32_t addXf(std::uint32_t styleId);
