@@ -1,13 +1,14 @@
 #include "sheet/io/xlsx/SharedStringsWriter.h"
 
 #include "sheet/io/xlsx/XmlOut.h"
+#include "sheet/model/SheetError.h"
 
 namespace sheet::io::xlsx {
 
 std::uint32_t SharedStringsWriter::add(std::uint32_t poolId)
 {
-    if (m_indexOf.size() <= poolId)
-        m_indexOf.resize(std::max<std::size_t>(m_pool.size(), poolId + 1), kNone);
+    if (poolId >= m_indexOf.size())
+        throw SheetError(ErrorKind::InvalidArgument, "a cell refers to a text that does not exist");
     ++m_references;
     m_indexOf[poolId] = std::uint32_t(m_texts.size());
     m_texts.push_back(poolId);

@@ -157,7 +157,7 @@ private:
 
 } // namespace
 
-StylesWriter::StylesWriter(const StyleTable& table) : m_table(table)
+StylesWriter::StylesWriter(const StyleTable& table) : m_table(table), m_xfOfStyle(table.styleCount(), kNone)
 {
     addXf(0);
 }
@@ -166,8 +166,6 @@ std::uint32_t StylesWriter::addXf(std::uint32_t styleId)
 {
     if (styleId >= m_table.styleCount())
         styleId = 0;
-    if (m_xfOfStyle.size() < m_table.styleCount())
-        m_xfOfStyle.resize(m_table.styleCount(), kNone);
     if (m_xfOfStyle[styleId] == kNone) {
         m_xfOfStyle[styleId] = std::uint32_t(m_styles.size());
         m_styles.push_back(styleId);

@@ -16,6 +16,7 @@ class ThemeWriter;
 
 class StylesWriter {
 public:
+    // The table must not grow while the writer lives (see SharedStringsWriter).
     explicit StylesWriter(const StyleTable& table);
 
     std::uint32_t xfIndex(std::uint32_t styleId)
