@@ -9,7 +9,7 @@ packages=(
   libisal-dev libzip-dev libexpat1-dev zlib1g-dev
   fonts-wqy-zenhei qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-openpyxl python3-xlrd python3-xlwt gnumeric
+  python3 python3-openpyxl python3-xlrd python3-xlwt gnumeric libxml2-utils
 )
 
 missing=()

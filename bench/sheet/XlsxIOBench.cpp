@@ -10,11 +10,13 @@
 // the shared string table).
 #include "sheet/io/csv/CsvIO.h"
 #include "sheet/io/xlsx/XlsxIO.h"
+#include "sheet/io/xlsx/XlsxWriter.h"
 #include "sheet/model/SharedTables.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -92,22 +94,39 @@ struct MemoryProbe {
     double heapBytes() const { return double(mallinfo2().uordblks - baseHeap); }
 };
 
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Writing with the given number of deflate threads (0: one per core). "cells/s per core" divides
+// by the processor time of all threads, so it is what one core manages; the goal is at least
+// 5 M cells per second per core.
 void BM_WriteXlsx(benchmark::State& state)
 {
+    const auto threads = unsigned(state.range(0));
     SharedTables tables;
     const auto book = generate(tables);
     const auto path = benchFile("sheet_io_bench_write.xlsx");
     double peak = 0;
     {
         MemoryProbe probe;
-        io::xlsx::writeXlsx(*book, path);
+        io::xlsx::XlsxWriter(*book, path, threads).write();
         peak = probe.peakBytes();
     }
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state)
-        io::xlsx::writeXlsx(*book, path);
+        io::xlsx::XlsxWriter(*book, path, threads).write();
+    const double cpu = processCpuSeconds() - cpuBefore;
     std::filesystem::remove(path);
-    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+    const double cells = kCells * double(state.iterations());
+    state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
+    state.counters["cells/s per core"] = cpu > 0 ? cells / cpu : 0;
     state.counters["peak B/cell"] = peak / kCells;
+    state.SetLabel("goal: >= 5M cells/s per core");
 }
 
 void readXlsx(benchmark::State& state, const std::filesystem::path& path)
@@ -170,7 +189,7 @@ void BM_ReadCsv(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WriteXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteXlsx)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 

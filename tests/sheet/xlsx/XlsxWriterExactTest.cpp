@@ -7,6 +7,7 @@
 #include "TempDir.h"
 
 #include "sheet/io/xlsx/XlsxIO.h"
+#include "sheet/model/LegacyPalette.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/SheetError.h"
 
@@ -261,6 +262,43 @@ TEST(XlsxWriterExact, StylesGoOutAsTheModelHoldsThem)
         "  align None None None True 0.0 255 0.0\n"
         "  protect True False\n";
     EXPECT_EQ(runPython(dir.path(), kStyleOracle, {(dir / "s.xlsx").string()}), expected);
+}
+
+TEST(XlsxWriterExact, ThemeColoursKeepWhatTheirSourceShowed)
+{
+    SharedTables t;
+    Color custom;  // theme colour 4 as a file with its own theme resolved it
+    custom.kind = Color::Kind::Theme;
+    custom.theme = 4;
+    custom.argb = 0xFF112233;
+    custom.tint = 0.5;
+    Color other = custom;  // the same slot from a file with another theme
+    other.argb = 0xFF445566;
+    other.tint = 0;
+    Color unresolved;
+    unresolved.kind = Color::Kind::Theme;
+    unresolved.theme = 5;
+    TempDir dir;
+    Workbook book(t, FileFormat::Xlsx);
+    Worksheet& ws = book.appendSheet("S");
+    ColIndex col = 0;
+    for (const Color& c : {custom, other, unresolved}) {
+        Font f;
+        f.color = c;
+        Style s;
+        s.font = t.styles.internFont(f);
+        ws.setNumber(0, col++, 1, t.styles.intern(s));
+    }
+    io::xlsx::writeXlsx(book, dir / "theme.xlsx");
+
+    SharedTables r;
+    auto back = io::xlsx::readXlsx(dir / "theme.xlsx", r);
+    auto colorAt = [&](ColIndex c) { return r.styles.font(r.styles.style(back->sheet(0).cell(0, c)->style).font).color; };
+    EXPECT_EQ(colorAt(0), custom);
+    EXPECT_EQ(colorAt(1), Color::rgb(0xFF445566));
+    EXPECT_EQ(colorAt(2).kind, Color::Kind::Theme);
+    EXPECT_EQ(colorAt(2).theme, 5);
+    EXPECT_EQ(colorAt(2).argb, 0xFF000000u | defaultThemeColors()[5]);
 }
 
 const char* const kTextOracle = R"PY(

@@ -64,7 +64,7 @@ TEST(XlsxWriterPackage, SameBytesWithOneOrManyDeflateThreads)
     io::xlsx::XlsxWriter(book, dir / "many.xlsx", 5).write();
     const auto one = storedMembers(dir / "one.xlsx");
     const auto many = storedMembers(dir / "many.xlsx");
-    ASSERT_EQ(one.size(), 8u);
+    ASSERT_EQ(one.size(), 9u);
     EXPECT_GT(one.at("xl/worksheets/sheet1.xml").size(), 1000u);
     EXPECT_TRUE(one == many);
 
@@ -103,6 +103,7 @@ TEST(XlsxWriterPackage, EveryMemberIsWellFormedForOtherParsers)
         "parsed xl/workbook.xml\n"
         "parsed xl/_rels/workbook.xml.rels\n"
         "parsed xl/styles.xml\n"
+        "parsed xl/theme/theme1.xml\n"
         "parsed xl/sharedStrings.xml\n"
         "parsed xl/worksheets/sheet1.xml\n"
         "parsed xl/worksheets/sheet2.xml\n";
@@ -111,7 +112,7 @@ TEST(XlsxWriterPackage, EveryMemberIsWellFormedForOtherParsers)
     if (runCommand("command -v xmllint").empty())
         return;
     runCommand("cd '" + dir.path().string() + "' && mkdir x && cd x && python3 -m zipfile -e ../w.xlsx .");
-    EXPECT_EQ(runCommand("cd '" + (dir / "x").string() + "' && xmllint --noout '[Content_Types].xml' _rels/.rels xl/*.xml "
+    EXPECT_EQ(runCommand("cd '" + (dir / "x").string() + "' && xmllint --noout '[Content_Types].xml' _rels/.rels xl/*.xml xl/theme/*.xml "
                          "xl/_rels/*.rels xl/worksheets/*.xml"),
               "");
 }

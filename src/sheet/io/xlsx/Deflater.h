@@ -1,9 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sheet::io::xlsx {
@@ -28,7 +32,14 @@ public:
     Deflater& operator=(const Deflater&) = delete;
 
     void add(std::string chunk);
+    // A chunk that `make` appends to an empty buffer, on a worker thread when there are
+    // several; `make` must only read shared state. Exceptions it throws come out of a later
+    // add() or finish().
+    void add(std::function<void(std::string&)> make);
     DeflatedMember finish(std::string lastChunk);
+    // An empty buffer to build the next chunk in: one that an earlier chunk gave back when
+    // there is one, so streaming a large member reuses a few buffers instead of fresh memory.
+    std::string buffer();
 
     // A cut size for callers that stream: big enough for good compression, small enough to
     // keep a few in flight.
@@ -39,13 +50,25 @@ private:
         std::string bytes;
         std::uint32_t crc = 0;
         std::uint64_t size = 0;
+        std::string input;  // handed back for reuse
     };
     static Piece deflate(const std::string& chunk, bool last);
+    static Piece build(const std::function<void(std::string&)>& make);
     void collect(Piece piece);
     void submit(std::string chunk, bool last);
+    void submit(std::packaged_task<Piece()> job);
+    void work();
+
+    // Workers start with the second chunk, so small members never start any.
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<Piece()>> m_jobs;
+    bool m_stopping = false;
 
     unsigned m_threads;
     std::deque<std::future<Piece>> m_pending;
+    std::vector<std::string> m_spare;
     DeflatedMember m_member;
 };
 

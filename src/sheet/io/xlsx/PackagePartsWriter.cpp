@@ -35,6 +35,7 @@ std::string contentTypesXml(std::size_t sheetCount, bool sharedStrings)
     for (std::size_t i = 1; i <= sheetCount; ++i)
         writeOverride(x, "/" + sheetPartName(i), "worksheet+xml");
     writeOverride(x, "/xl/styles.xml", "styles+xml");
+    x.raw("<Override PartName=\"/xl/theme/theme1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>");
     if (sharedStrings)
         writeOverride(x, "/xl/sharedStrings.xml", "sharedStrings+xml");
     x.raw("</Types>");
@@ -57,6 +58,7 @@ std::string workbookRelationshipsXml(std::size_t sheetCount, bool sharedStrings)
     for (std::size_t i = 1; i <= sheetCount; ++i)
         writeRelationship(x, "rId" + std::to_string(i), "worksheet", "worksheets/sheet" + std::to_string(i) + ".xml");
     writeRelationship(x, "rId" + std::to_string(sheetCount + 1), "styles", "styles.xml");
+    writeRelationship(x, "rId" + std::to_string(sheetCount + 3), "theme", "theme/theme1.xml");
     if (sharedStrings)
         writeRelationship(x, "rId" + std::to_string(sheetCount + 2), "sharedStrings", "sharedStrings.xml");
     x.raw("</Relationships>");

@@ -1,13 +1,14 @@
 #include "sheet/io/xlsx/SharedStringsWriter.h"
 
 #include "sheet/io/xlsx/XmlOut.h"
+#include "sheet/model/SheetError.h"
 
 namespace sheet::io::xlsx {
 
 std::uint32_t SharedStringsWriter::add(std::uint32_t poolId)
 {
-    if (m_indexOf.size() <= poolId)
-        m_indexOf.resize(std::max<std::size_t>(m_pool.size(), poolId + 1), kNone);
+    if (poolId >= m_indexOf.size())
+        throw SheetError(ErrorKind::InvalidArgument, "a cell refers to a text that does not exist");
     ++m_references;
     m_indexOf[poolId] = std::uint32_t(m_texts.size());
     m_texts.push_back(poolId);
@@ -27,8 +28,7 @@ DeflatedMember SharedStringsWriter::write(Deflater& deflater) const
         out += "</t></si>";
         if (out.size() >= Deflater::kChunkSize) {
             deflater.add(std::move(out));
-            out.clear();
-            out.reserve(Deflater::kChunkSize + 4096);
+            out = deflater.buffer();
         }
     }
     out += "</sst>";

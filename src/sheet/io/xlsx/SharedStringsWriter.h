@@ -12,7 +12,9 @@ namespace sheet::io::xlsx {
 // go (first use, first index); write() then escapes each text once.
 class SharedStringsWriter {
 public:
-    explicit SharedStringsWriter(const StringPool& pool) : m_pool(pool) {}
+    // The pool must not grow while the writer lives: sheet blocks read the index table from
+    // other threads while later rows are registered.
+    explicit SharedStringsWriter(const StringPool& pool) : m_pool(pool), m_indexOf(pool.size(), kNone) {}
 
     std::uint32_t index(std::uint32_t poolId)
     {
@@ -22,6 +24,9 @@ public:
         }
         return add(poolId);
     }
+
+    // The index of a text already asked for through index(); safe from several threads.
+    std::uint32_t knownIndex(std::uint32_t poolId) const { return m_indexOf[poolId]; }
 
     bool empty() const { return m_texts.empty(); }
     DeflatedMember write(Deflater& deflater) const;

@@ -1,6 +1,7 @@
 #include "sheet/io/xlsx/SheetWriter.h"
 
 #include "sheet/io/xlsx/SharedStringsWriter.h"
+#include "sheet/io/xlsx/SheetRowsWriter.h"
 #include "sheet/io/xlsx/StylesWriter.h"
 #include "sheet/io/xlsx/XlsxWriter.h"
 #include "sheet/io/xlsx/XmlOut.h"
@@ -16,18 +17,6 @@ namespace sheet::io::xlsx {
 
 namespace {
 
-// "AB12" for a 0-based cell.
-void appendCellRef(std::string& out, RowIndex r, ColIndex c)
-{
-    char letters[4];
-    int n = 0;
-    for (ColIndex v = c + 1; v > 0; v = (v - 1) / 26)
-        letters[n++] = char('A' + (v - 1) % 26);
-    while (n > 0)
-        out += letters[--n];
-    appendInteger(out, std::uint64_t(r) + 1);
-}
-
 // Column widths as the file stores them: characters plus padding, in 1/256 of a character.
 double fileWidth(double characters)
 {
@@ -35,6 +24,8 @@ double fileWidth(double characters)
 }
 
 constexpr double kDefaultRowHeight = 15.0;
+// About a mebibyte of sheet XML.
+constexpr std::size_t kBlockCells = 32 * 1024;
 constexpr double kDefaultColWidth = 8.43;
 
 // A spreadsheet refuses overlapping merged areas: of two that overlap, the one starting higher
@@ -72,15 +63,13 @@ void SheetWriter::flushChunk()
     if (m_out.size() < Deflater::kChunkSize)
         return;
     m_deflater->add(std::move(m_out));
-    m_out.clear();
-    m_out.reserve(Deflater::kChunkSize + 64 * 1024);
+    m_out = m_deflater->buffer();
 }
 
 DeflatedMember SheetWriter::write(Deflater& deflater)
 {
     m_deflater = &deflater;
-    m_out.clear();
-    m_out.reserve(Deflater::kChunkSize + 64 * 1024);
+    m_out = deflater.buffer();
     m_out += XmlOut::kDeclaration;
     m_out += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
@@ -171,172 +160,23 @@ void SheetWriter::writeColumns()
 void SheetWriter::writeRows()
 {
     m_out += "<sheetData>";
+    // Blocks of rows, cut by cell count alone, become chunks of their own: built and deflated
+    // side by side when there are several threads, and the same bytes when there is one.
+    m_deflater->add(std::move(m_out));
+    m_out = m_deflater->buffer();
     const RowIndex rows = std::min<RowIndex>(m_sheet.rowCount(), kXlsxGrid.rows);
+    const SheetRowsWriter rowsWriter(m_sheet, m_styles, m_strings);
+    RowIndex first = 0;
+    std::size_t cells = 0;
     for (RowIndex r = 0; r < rows; ++r) {
-        const RowData* row = m_sheet.row(r);
-        if (!row)
-            continue;
-        const bool styled = row->hasStyle && row->style != 0;
-        if (row->cells.empty() && row->height < 0 && !row->hidden && !styled)
-            continue;
-        writeRow(r, *row);
-        flushChunk();
+        cells += SheetRowsWriter::register_(m_sheet, r, m_styles, m_strings) + 1;
+        if (cells >= kBlockCells || r + 1 == rows) {
+            m_deflater->add([rowsWriter, first, last = r + 1](std::string& out) { rowsWriter.write(out, first, last); });
+            first = r + 1;
+            cells = 0;
+        }
     }
     m_out += "</sheetData>";
-}
-
-void SheetWriter::writeRow(RowIndex r, const RowData& row)
-{
-    m_out += "<row r=\"";
-    appendInteger(m_out, std::uint64_t(r) + 1);
-    m_out += '"';
-    if (row.hasStyle && row.style != 0) {
-        m_out += " s=\"";
-        appendInteger(m_out, m_styles.xfIndex(row.style));
-        m_out += "\" customFormat=\"1\"";
-    }
-    if (row.height >= 0) {
-        m_out += " ht=\"";
-        appendNumber(m_out, row.height);
-        m_out += "\" customHeight=\"1\"";
-    }
-    if (row.hidden)
-        m_out += " hidden=\"1\"";
-    if (row.cells.empty()) {
-        m_out += "/>";
-        return;
-    }
-    m_out += '>';
-    for (const Cell& cell : row.cells)
-        if (cell.col < kXlsxGrid.cols)
-            writeCell(r, cell);
-    m_out += "</row>";
-}
-
-void SheetWriter::writeCellStart(RowIndex r, const Cell& cell, const char* type)
-{
-    m_out += "<c r=\"";
-    appendCellRef(m_out, r, cell.col);
-    m_out += '"';
-    if (cell.style != 0) {
-        if (const std::uint32_t xf = m_styles.xfIndex(cell.style)) {
-            m_out += " s=\"";
-            appendInteger(m_out, xf);
-            m_out += '"';
-        }
-    }
-    if (type) {
-        m_out += " t=\"";
-        m_out += type;
-        m_out += '"';
-    }
-}
-
-void SheetWriter::checkText(const std::string& text, std::size_t limit, RowIndex r, ColIndex c, const char* what) const
-{
-    // A UTF-16 length never exceeds the UTF-8 one, so most texts need no count.
-    if (text.size() <= limit || utf16Length(text) <= limit)
-        return;
-    throw SheetError(ErrorKind::LimitExceeded,
-                     std::string(what) + " is longer than an .xlsx cell holds (" + std::to_string(utf16Length(text))
-                         + " characters)",
-                     m_sheet.name() + "!" + cellAddressText(r, c));
-}
-
-void SheetWriter::writeCell(RowIndex r, const Cell& cell)
-{
-    const StringPool& pool = m_sheet.tables().strings;
-    switch (cell.type) {
-    case CellType::Blank:
-        if (cell.style == 0 || m_styles.xfIndex(cell.style) == 0)
-            return;
-        writeCellStart(r, cell, nullptr);
-        m_out += "/>";
-        return;
-    case CellType::Number:
-        if (!std::isfinite(cell.v.number)) {
-            writeCellStart(r, cell, "e");
-            m_out += "><v>#NUM!</v></c>";
-            return;
-        }
-        writeCellStart(r, cell, nullptr);
-        m_out += "><v>";
-        appendNumber(m_out, cell.v.number);
-        m_out += "</v></c>";
-        return;
-    case CellType::String: {
-        checkText(pool.text(cell.v.string), kMaxCellText, r, cell.col, "a text");
-        writeCellStart(r, cell, "s");
-        m_out += "><v>";
-        appendInteger(m_out, m_strings.index(cell.v.string));
-        m_out += "</v></c>";
-        return;
-    }
-    case CellType::Boolean:
-        writeCellStart(r, cell, "b");
-        m_out += cell.v.boolean ? "><v>1</v></c>" : "><v>0</v></c>";
-        return;
-    case CellType::Error:
-        writeCellStart(r, cell, "e");
-        m_out += "><v>";
-        m_out += errorText(cell.error);
-        m_out += "</v></c>";
-        return;
-    case CellType::Formula:
-        break;
-    }
-
-    const std::string& formula = m_sheet.formulaOf(cell);
-    checkText(formula, kMaxFormulaText, r, cell.col, "a formula");
-    const char* type = nullptr;
-    switch (cell.cachedType) {
-    case CellType::String:
-        checkText(pool.text(cell.v.string), kMaxCellText, r, cell.col, "a formula's result");
-        type = "str";
-        break;
-    case CellType::Boolean: type = "b"; break;
-    case CellType::Error: type = "e"; break;
-    case CellType::Number: type = std::isfinite(cell.v.number) ? nullptr : "e"; break;
-    default: break;
-    }
-    writeCellStart(r, cell, type);
-    if (cell.flags & Cell::kArrayFormula) {
-        m_out += "><f t=\"array\" ref=\"";
-        appendCellRef(m_out, r, cell.col);
-        m_out += "\">";
-    } else {
-        m_out += "><f>";
-    }
-    appendXmlText(m_out, formula);
-    m_out += "</f>";
-    switch (cell.cachedType) {
-    case CellType::Number:
-        m_out += "<v>";
-        if (std::isfinite(cell.v.number))
-            appendNumber(m_out, cell.v.number);
-        else
-            m_out += "#NUM!";
-        m_out += "</v>";
-        break;
-    case CellType::String: {
-        const std::string& text = pool.text(cell.v.string);
-        m_out += needsSpacePreserve(text) ? "<v xml:space=\"preserve\">" : "<v>";
-        appendXmlText(m_out, text);
-        m_out += "</v>";
-        break;
-    }
-    case CellType::Boolean:
-        m_out += cell.v.boolean ? "<v>1</v>" : "<v>0</v>";
-        break;
-    case CellType::Error:
-        m_out += "<v>";
-        m_out += errorText(cell.error);
-        m_out += "</v>";
-        break;
-    default:
-        break;  // no result yet: the formula alone
-    }
-    m_out += "</c>";
 }
 
 void SheetWriter::writeMergeCells()

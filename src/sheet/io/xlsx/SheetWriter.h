@@ -31,11 +31,7 @@ private:
     void writeSheetFormat();
     void writeColumns();
     void writeRows();
-    void writeRow(RowIndex r, const RowData& row);
-    void writeCell(RowIndex r, const Cell& cell);
-    void writeCellStart(RowIndex r, const Cell& cell, const char* type);
     void writeMergeCells();
-    void checkText(const std::string& text, std::size_t limit, RowIndex r, ColIndex c, const char* what) const;
     void flushChunk();
 
     const Worksheet& m_sheet;

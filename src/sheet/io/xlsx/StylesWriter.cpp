@@ -1,6 +1,8 @@
 #include "sheet/io/xlsx/StylesWriter.h"
 
+#include "sheet/io/xlsx/ColorPalette.h"
 #include "sheet/io/xlsx/StyleNames.h"
+#include "sheet/io/xlsx/ThemeWriter.h"
 #include "sheet/io/xlsx/XmlOut.h"
 #include "sheet/model/BuiltinNumberFormats.h"
 
@@ -18,20 +20,30 @@ const char* nameOf(std::uint8_t value, const char* const (&names)[N])
     return value < N ? names[value] : names[0];
 }
 
-void writeColorAttrs(XmlOut& x, const Color& c)
+void writeRgb(XmlOut& x, std::uint32_t argb)
 {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char rgb[8];
+    for (int i = 0; i < 8; ++i)
+        rgb[i] = kHex[(argb >> (28 - 4 * i)) & 15];
+    x.attr("rgb", std::string_view(rgb, 8));
+}
+
+void writeColorAttrs(XmlOut& x, const Color& c, const ThemeWriter& theme)
+{
+    if (c.kind == Color::Kind::Theme && !theme.fits(c)) {
+        if (const auto shown = resolveColor(c)) {
+            writeRgb(x, 0xFF000000u | *shown);
+            return;
+        }
+    }
     switch (c.kind) {
     case Color::Kind::Auto:
         x.raw(" auto=\"1\"");
         return;
-    case Color::Kind::Rgb: {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        char rgb[8];
-        for (int i = 0; i < 8; ++i)
-            rgb[i] = kHex[(c.argb >> (28 - 4 * i)) & 15];
-        x.attr("rgb", std::string_view(rgb, 8));
+    case Color::Kind::Rgb:
+        writeRgb(x, c.argb);
         break;
-    }
     case Color::Kind::Theme:
         x.attr("theme", c.theme);
         break;
@@ -44,16 +56,16 @@ void writeColorAttrs(XmlOut& x, const Color& c)
 }
 
 // <color .../> and the like; nothing for an automatic colour where leaving it out says the same.
-void writeColor(XmlOut& x, const char* element, const Color& c)
+void writeColor(XmlOut& x, const char* element, const Color& c, const ThemeWriter& theme)
 {
     if (c.kind == Color::Kind::Auto)
         return;
     x.raw("<").raw(element);
-    writeColorAttrs(x, c);
+    writeColorAttrs(x, c, theme);
     x.raw("/>");
 }
 
-void writeFont(XmlOut& x, const Font& f)
+void writeFont(XmlOut& x, const Font& f, const ThemeWriter& theme)
 {
     x.raw("<font>");
     if (f.bold) x.raw("<b/>");
@@ -62,14 +74,14 @@ void writeFont(XmlOut& x, const Font& f)
     if (f.underline) x.raw("<u").attr("val", nameOf(f.underline, kUnderline)).raw("/>");
     if (f.vertAlign) x.raw("<vertAlign").attr("val", nameOf(f.vertAlign, kVertAlign)).raw("/>");
     x.raw("<sz").attrNumber("val", f.size).raw("/>");
-    writeColor(x, "color", f.color);
+    writeColor(x, "color", f.color, theme);
     x.raw("<name").attr("val", f.name).raw("/>");
     if (f.family >= 0) x.raw("<family").attr("val", std::uint64_t(f.family)).raw("/>");
     if (f.charset >= 0) x.raw("<charset").attr("val", std::uint64_t(f.charset)).raw("/>");
     x.raw("</font>");
 }
 
-void writeFill(XmlOut& x, const Fill& f)
+void writeFill(XmlOut& x, const Fill& f, const ThemeWriter& theme)
 {
     x.raw("<fill><patternFill").attr("patternType", nameOf(f.pattern, kPatterns));
     if (f.fg.kind == Color::Kind::Auto && f.bg.kind == Color::Kind::Auto) {
@@ -77,12 +89,12 @@ void writeFill(XmlOut& x, const Fill& f)
         return;
     }
     x.raw(">");
-    writeColor(x, "fgColor", f.fg);
-    writeColor(x, "bgColor", f.bg);
+    writeColor(x, "fgColor", f.fg, theme);
+    writeColor(x, "bgColor", f.bg, theme);
     x.raw("</patternFill></fill>");
 }
 
-void writeBorderLine(XmlOut& x, const char* side, const BorderLine& line)
+void writeBorderLine(XmlOut& x, const char* side, const BorderLine& line, const ThemeWriter& theme)
 {
     x.raw("<").raw(side);
     if (line.style == 0) {
@@ -90,21 +102,21 @@ void writeBorderLine(XmlOut& x, const char* side, const BorderLine& line)
         return;
     }
     x.attr("style", nameOf(line.style, kBorderStyles)).raw(">");
-    writeColor(x, "color", line.color);
+    writeColor(x, "color", line.color, theme);
     x.raw("</").raw(side).raw(">");
 }
 
-void writeBorder(XmlOut& x, const Border& b)
+void writeBorder(XmlOut& x, const Border& b, const ThemeWriter& theme)
 {
     x.raw("<border");
     if (b.diagonalUp) x.raw(" diagonalUp=\"1\"");
     if (b.diagonalDown) x.raw(" diagonalDown=\"1\"");
     x.raw(">");
-    writeBorderLine(x, "left", b.left);
-    writeBorderLine(x, "right", b.right);
-    writeBorderLine(x, "top", b.top);
-    writeBorderLine(x, "bottom", b.bottom);
-    writeBorderLine(x, "diagonal", b.diagonal);
+    writeBorderLine(x, "left", b.left, theme);
+    writeBorderLine(x, "right", b.right, theme);
+    writeBorderLine(x, "top", b.top, theme);
+    writeBorderLine(x, "bottom", b.bottom, theme);
+    writeBorderLine(x, "diagonal", b.diagonal, theme);
     x.raw("</border>");
 }
 
@@ -145,7 +157,7 @@ private:
 
 } // namespace
 
-StylesWriter::StylesWriter(const StyleTable& table) : m_table(table)
+StylesWriter::StylesWriter(const StyleTable& table) : m_table(table), m_xfOfStyle(table.styleCount(), kNone)
 {
     addXf(0);
 }
@@ -154,8 +166,6 @@ std::uint32_t StylesWriter::addXf(std::uint32_t styleId)
 {
     if (styleId >= m_table.styleCount())
         styleId = 0;
-    if (m_xfOfStyle.size() < m_table.styleCount())
-        m_xfOfStyle.resize(m_table.styleCount(), kNone);
     if (m_xfOfStyle[styleId] == kNone) {
         m_xfOfStyle[styleId] = std::uint32_t(m_styles.size());
         m_styles.push_back(styleId);
@@ -163,7 +173,7 @@ std::uint32_t StylesWriter::addXf(std::uint32_t styleId)
     return m_xfOfStyle[styleId];
 }
 
-std::string StylesWriter::xml() const
+std::string StylesWriter::xml(ThemeWriter& theme) const
 {
     PartIndex fonts({0}), fills({0, 1}), borders({0});  // fill 1 is gray125, which must stay second
     std::map<std::uint32_t, std::uint32_t> customFormats;  // number format id -> file id
@@ -188,6 +198,18 @@ std::string StylesWriter::xml() const
         xfs.push_back(xf);
     }
 
+    for (const std::uint32_t id : fonts.ids())
+        theme.take(m_table.font(id).color);
+    for (const std::uint32_t id : fills.ids()) {
+        theme.take(m_table.fill(id).fg);
+        theme.take(m_table.fill(id).bg);
+    }
+    for (const std::uint32_t id : borders.ids()) {
+        const Border& b = m_table.border(id);
+        for (const BorderLine* line : {&b.left, &b.right, &b.top, &b.bottom, &b.diagonal})
+            theme.take(line->color);
+    }
+
     XmlOut x;
     x.raw("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
     if (!customFormats.empty()) {
@@ -198,13 +220,13 @@ std::string StylesWriter::xml() const
     }
     x.raw("<fonts").attr("count", fonts.ids().size()).raw(">");
     for (const std::uint32_t id : fonts.ids())
-        writeFont(x, m_table.font(id));
+        writeFont(x, m_table.font(id), theme);
     x.raw("</fonts><fills").attr("count", fills.ids().size()).raw(">");
     for (const std::uint32_t id : fills.ids())
-        writeFill(x, m_table.fill(id));
+        writeFill(x, m_table.fill(id), theme);
     x.raw("</fills><borders").attr("count", borders.ids().size()).raw(">");
     for (const std::uint32_t id : borders.ids())
-        writeBorder(x, m_table.border(id));
+        writeBorder(x, m_table.border(id), theme);
     x.raw("</borders>");
     x.raw("<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
     x.raw("<cellXfs").attr("count", xfs.size()).raw(">");

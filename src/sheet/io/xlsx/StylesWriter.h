@@ -12,8 +12,11 @@ namespace sheet::io::xlsx {
 // style as they go (first use, first index; the default style is always 0); xml() then writes
 // those formats with the fonts, fills, borders and number formats they need, colours as the
 // model holds them (theme, indexed or RGB, with their tint).
+class ThemeWriter;
+
 class StylesWriter {
 public:
+    // The table must not grow while the writer lives (see SharedStringsWriter).
     explicit StylesWriter(const StyleTable& table);
 
     std::uint32_t xfIndex(std::uint32_t styleId)
@@ -23,7 +26,14 @@ public:
         return addXf(styleId);
     }
 
-    std::string xml() const;
+    // Offers the theme colours in use to `theme` first, then writes them as it can hold them.
+    std::string xml(ThemeWriter& theme) const;
+
+    // The index of a style already asked for through xfIndex(); safe from several threads.
+    std::uint32_t knownXfIndex(std::uint32_t styleId) const
+    {
+        return styleId < m_xfOfStyle.size() && m_xfOfStyle[styleId] != kNone ? m_xfOfStyle[styleId] : 0;
+    }
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;

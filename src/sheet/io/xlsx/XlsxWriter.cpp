@@ -4,6 +4,7 @@
 #include "sheet/io/xlsx/SharedStringsWriter.h"
 #include "sheet/io/xlsx/SheetWriter.h"
 #include "sheet/io/xlsx/StylesWriter.h"
+#include "sheet/io/xlsx/ThemeWriter.h"
 #include "sheet/io/xlsx/WorkbookXmlWriter.h"
 #include "sheet/io/xlsx/XlsxPackager.h"
 #include "sheet/model/SharedTables.h"
@@ -78,7 +79,9 @@ void XlsxWriter::write()
     package.add("_rels/.rels", deflated(packageRelationshipsXml()));
     package.add("xl/workbook.xml", deflated(workbookXml(m_book, shown)));
     package.add("xl/_rels/workbook.xml.rels", deflated(workbookRelationshipsXml(count, shared)));
-    package.add("xl/styles.xml", deflated(styles.xml()));
+    ThemeWriter theme;
+    package.add("xl/styles.xml", deflated(styles.xml(theme)));
+    package.add("xl/theme/theme1.xml", deflated(theme.xml()));
     if (shared) {
         Deflater deflater(m_threads);
         package.add("xl/sharedStrings.xml", strings.write(deflater));
