@@ -131,8 +131,10 @@ TEST_F(OfficeEdgeFiles, Date1904MovesOnlyDates)
         {0.0012, "mm:ss.0", ""},  {1.25, "[h]:mm:ss", ""},
         {45352, "yyyy-mm-dd", "2024-03-01"}, {45352.5, "yyyy-mm-dd hh:mm", "2024-03-01"},
         {45352, "mmm", "2024-03-01"},
+        // formulas on the first and fifth rows (.xlsx source only): their cached results
+        {1.5, "[h]:mm", ""},      {45352, "yyyy-mm-dd", "2024-03-01"},
     };
-    for (const char* name : {"d1904.xlsx", "d1904.xls"}) {
+    for (const auto& [name, rowCount] : {std::pair{"d1904.xlsx", 9}, std::pair{"d1904.xls", 7}}) {
         for (const bool valuesOnly : {false, true}) {
             const QString source = src(name);
             const mergetest::ToolRun r = run("fuzzy", valuesOnly ? QStringList{"--values-only"} : QStringList{}, {source});
@@ -140,7 +142,7 @@ TEST_F(OfficeEdgeFiles, Date1904MovesOnlyDates)
             EXPECT_EQ(r.out, QStringList{ok(source)}) << name;
             QString error;
             const QJsonArray rows = pythonJson("dump_serials.py", r.result, &error).array();
-            ASSERT_EQ(rows.size(), qsizetype(std::size(expected))) << name << ": " << error.toStdString();
+            ASSERT_EQ(rows.size(), rowCount) << name << ": " << error.toStdString();
             for (qsizetype i = 0; i < rows.size(); ++i) {
                 const Expected& e = expected[i];
                 const QJsonArray row = rows[i].toArray();

@@ -1,7 +1,7 @@
-"""Prints column A of a workbook's first sheet as JSON lines of [serial, format, calendar date].
+"""Prints column A of a workbook's first sheet as JSON: [serial, format, calendar date] per row.
 
-The serial counts in the workbook's own date system as the independent reader (openpyxl, or xlrd
-for .xls) sees it; the calendar date is "YYYY-MM-DD" for cells whose format shows a date, else "".
+The serial (for a formula, its cached result) counts in the workbook's own date system as the
+independent reader (openpyxl, or xlrd for .xls) sees it; the calendar date is "YYYY-MM-DD" for cells whose format shows a date, else "".
 """
 import datetime
 import json
@@ -11,7 +11,7 @@ import sys
 def xlsx(path):
     import openpyxl
     from openpyxl.utils.datetime import to_excel
-    wb = openpyxl.load_workbook(path)
+    wb = openpyxl.load_workbook(path, data_only=True)
     ws = wb.worksheets[0]
     out = []
     for (c,) in ws.iter_rows(max_col=1):

@@ -5,8 +5,8 @@ Every source has one sheet "S" with a tag in column A and a number in column B.
 - long.xlsx, long.csv: a text of 40,000 characters, more than any result cell holds.
 - longf.xlsx: a formula of 10,001 characters, more than an .xlsx result holds (its cached value
   is short, so a values-only paste can take it).
-- d1904.xlsx, d1904.xls: the 1904 date system, column A holding the serials of
-  ExpectedDate1904 in OfficeEdgeFilesTest.cpp under their formats.
+- d1904.xlsx, d1904.xls: the 1904 date system, column A holding the serials of the 1904 test in
+  OfficeEdgeFilesTest.cpp under their formats; the .xlsx one also two formulas on them.
 """
 import os
 import sys
@@ -15,6 +15,9 @@ import zipfile
 import openpyxl
 import xlwt
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_office_files import add_cached_values  # noqa: E402
 
 LONG = 'x' * 40000
 # (1904 serial, format): a duration, times of day, a date and a date with a time.
@@ -26,6 +29,11 @@ SERIALS_1904 = [
     (43890, 'yyyy-mm-dd'),
     (43890.5, 'yyyy-mm-dd hh:mm'),
     (43890, 'mmm'),
+]
+# Formulas of the .xlsx source below those rows, with the cached results a spreadsheet program saves.
+FORMULAS_1904 = [
+    ('=A1', 1.5, '[h]:mm'),
+    ('=A5', 43890, 'yyyy-mm-dd'),
 ]
 
 
@@ -83,7 +91,10 @@ def main(folder):
 
     values = [[v] for v, _ in SERIALS_1904]
     formats = [f for _, f in SERIALS_1904]
-    xlsx(p('d1904.xlsx'), values, epoch=CALENDAR_MAC_1904, formats=formats)
+    xlsx(p('d1904.xlsx'), values + [[f] for f, _, _ in FORMULAS_1904], epoch=CALENDAR_MAC_1904,
+         formats=formats + [fmt for _, _, fmt in FORMULAS_1904])
+    first = len(SERIALS_1904) + 1
+    add_cached_values(p('d1904.xlsx'), {1: {'A%d' % (first + k): v for k, (_, v, _) in enumerate(FORMULAS_1904)}})
     xls(p('d1904.xls'), values, dates_1904=True, formats=formats)
 
 
