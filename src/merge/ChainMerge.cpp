@@ -179,7 +179,8 @@ ChainMerge::Outcome ChainMerge::run(const std::vector<SourceRow>& rows, const Me
                 if (auto block = RunFrame::blockOf(*ws, kindOf(i, n), counts[k].header, counts[k].footer))
                     placements.push_back({target, *block});
             }
-            if (ok && !allFit(placements)) {
+            const auto held = [&](const Placement& p) { return frame.resultCanHold(p.block, options.valuesOnly); };
+            if (ok && !(allFit(placements) && std::all_of(placements.begin(), placements.end(), held))) {
                 ok = false;
                 placements.clear();
             }

@@ -119,6 +119,11 @@ FuzzyChainMerge::Outcome FuzzyChainMerge::run(const std::vector<SourceRow>& rows
                 ok = false;
                 blocks.clear();
             }
+            if (ok && !std::all_of(blocks.begin(), blocks.end(),
+                                   [&](const Block& b) { return frame.resultCanHold(b, options.valuesOnly); })) {
+                ok = false;
+                blocks.clear();
+            }
             frame.reportRow(i, ok);
             frame.wipeClipboard(kWipes);
 

@@ -4,11 +4,14 @@
 #include "sheet/engine/Application.h"
 #include "sheet/engine/Range.h"
 #include "sheet/io/WorkbookIO.h"
+#include "sheet/io/xlsx/XlsxWriter.h"
 #include "sheet/model/Address.h"
 #include "sheet/model/SheetError.h"
+#include "sheet/model/SheetName.h"
 #include "sheet/model/Workbook.h"
 #include "sheet/model/Worksheet.h"
 
+#include <QFileInfo>
 
 #include <algorithm>
 #include <filesystem>
@@ -243,6 +246,37 @@ bool RunFrame::fitsBelow(const sheet::Worksheet& target, long rows, long columns
 {
     const sheet::GridLimits grid = target.grid();
     return firstFreeRow(target) - 1 + rows <= long(grid.rows) && columns <= long(grid.cols);
+}
+
+bool RunFrame::resultCanHold(const sheet::Worksheet& source, long firstRow, long lastRow, long columns,
+                             bool valuesOnly) const
+{
+    namespace limits = sheet::io::xlsx;
+    // Both formats hold 32,767 characters a cell; an .xls result writes a formula it cannot
+    // store as its value, an .xlsx result refuses it.
+    const bool formulasCount =
+        !valuesOnly && QFileInfo(m_mergeBookPath).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0;
+    const auto tooLong = [](const std::string& text, std::size_t limit) {
+        // A UTF-16 length never exceeds the UTF-8 one, so most texts need no count.
+        return text.size() > limit && sheet::utf16Length(text) > limit;
+    };
+    const sheet::StringPool& strings = source.tables().strings;
+    const long last = std::min(lastRow, long(source.rowCount()));
+    for (long r = std::max(1L, firstRow); r <= last; ++r) {
+        const sheet::RowData* row = source.row(sheet::RowIndex(r - 1));
+        if (!row)
+            continue;
+        for (const sheet::Cell& c : row->cells) {
+            if (long(c.col) >= columns)
+                continue;
+            if (c.valueType() == sheet::CellType::String && tooLong(strings.text(c.v.string), limits::kMaxCellText))
+                return false;
+            if (c.type == sheet::CellType::Formula && formulasCount
+                && tooLong(source.formulaOf(c), limits::kMaxFormulaText))
+                return false;
+        }
+    }
+    return true;
 }
 
 void RunFrame::pasteBlock(sheet::Worksheet& source, const QString& blockRange, sheet::Worksheet& dest,

@@ -112,6 +112,16 @@ public:
     // Whether `rows` more rows, `columns` wide, fit below what `target` already holds. A source
     // that cannot go in whole does not go in at all, rather than being cut at the grid's edge.
     static bool fitsBelow(const sheet::Worksheet& target, long rows, long columns);
+    // Whether the result file's format can store every cell of rows firstRow .. lastRow, columns
+    // A .. `columns` of `source` (1-based): no text longer than a cell holds and, unless the paste
+    // takes values only, no formula longer than the format allows. Asked before a source's blocks
+    // are pasted, so a source the result cannot hold adds nothing instead of spoiling the write.
+    bool resultCanHold(const sheet::Worksheet& source, long firstRow, long lastRow, long columns,
+                       bool valuesOnly) const;
+    bool resultCanHold(const Block& block, bool valuesOnly) const
+    {
+        return resultCanHold(*block.sheet, block.firstRow, block.lastRow, block.columns, valuesOnly);
+    }
 
     // ---- block paste ----
     // Copies `blockRange` of `source` and pastes it at `destCell` of `dest`: everything, or values

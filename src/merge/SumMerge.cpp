@@ -29,7 +29,8 @@ std::string blockRange(long lastRow, long columns)
 
 // The blocks of one source in the order of the chosen names. A source whose block would not fit
 // its result sheet gives nothing at all (and says so) rather than being added in part.
-bool blocksOf(sheet::Workbook& source, sheet::Workbook& result, const QStringList& names, std::vector<Block>& blocks)
+bool blocksOf(const RunFrame& frame, sheet::Workbook& source, sheet::Workbook& result, const QStringList& names,
+              bool valuesOnly, std::vector<Block>& blocks)
 {
     for (const QString& name : names) {
         sheet::Worksheet* s = SumMerge::sheetNamed(source, name);
@@ -38,7 +39,8 @@ bool blocksOf(sheet::Workbook& source, sheet::Workbook& result, const QStringLis
         const long lastRow = RunFrame::FindLastRow(*s);
         const long columns = RunFrame::usedWidth(*s);
         sheet::Worksheet* r = result.findSheet(name.toStdString());
-        if (r && (lastRow > long(r->grid().rows) || columns > long(r->grid().cols))) {
+        if (r && (lastRow > long(r->grid().rows) || columns > long(r->grid().cols)
+                  || !frame.resultCanHold(*s, 1, lastRow, columns, valuesOnly))) {
             blocks.clear();
             return false;
         }
@@ -136,7 +138,7 @@ SumMerge::Outcome SumMerge::run(const std::vector<SourceRow>& rows, const SumCho
             bool ok = RunFrame::outcomeTest(source);
             std::vector<Block> blocks;
             if (ok)
-                ok = blocksOf(*source, result, choice.sumSheets, blocks);
+                ok = blocksOf(frame, *source, result, choice.sumSheets, i != 0, blocks);
             frame.reportRow(i, ok);
             for (const Block& b : blocks) {
                 if (!b.result)

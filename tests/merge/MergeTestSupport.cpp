@@ -145,6 +145,11 @@ ToolRun mergeRun(const QStringList& args)
     return run;
 }
 
+QString scriptPath(const char* script)
+{
+    return qEnvironmentVariable("MERGER_SOURCE_DIR") + "/tests/merge/scripts/" + script;
+}
+
 QString makePythonFixtures(const char* script, const QString& folder, const QString& modules, bool* missing)
 {
     const QString python = QStringLiteral("/usr/bin/python3");
@@ -153,7 +158,7 @@ QString makePythonFixtures(const char* script, const QString& folder, const QStr
     *missing = !p.waitForFinished(60000) || p.exitCode() != 0;
     if (*missing)
         return QStringLiteral("python3 with %1 is not installed").arg(modules);
-    p.start(python, {qEnvironmentVariable("MERGER_SOURCE_DIR") + "/tests/merge/scripts/" + script, folder});
+    p.start(python, {scriptPath(script), folder});
     if (p.waitForFinished(300000) && p.exitCode() == 0)
         return {};
     return QString::fromUtf8(p.readAllStandardError()) + QStringLiteral(" (%1 failed)").arg(script);

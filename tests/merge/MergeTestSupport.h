@@ -78,4 +78,7 @@ ToolRun mergeRun(const QStringList& args);
 // returns the script's complaint.
 QString makePythonFixtures(const char* script, const QString& folder, const QString& modules, bool* missing);
 
+// The path of `script` in tests/merge/scripts.
+QString scriptPath(const char* script);
+
 } // namespace mergetest

@@ -1,4 +1,5 @@
-// The run frame's rules that need no files: names, counts, measurements of a sheet.
+// The run frame's rules that need no source files: names, counts, measurements of a sheet.
+#include "MergeTestSupport.h"
 #include "RecordingHost.h"
 #include "merge/FuzzyChainMerge.h"
 #include "merge/ResultFile.h"
@@ -142,6 +143,57 @@ TEST_F(SheetMeasures, FormulaCountsAsData)
     cached.v.string = tables.strings.intern("");
     ws.setFormula(5, 0, "\"\"", cached);   // A6 ="" is not blank
     EXPECT_EQ(RunFrame::FindLastRow(ws), 6);
+}
+
+// What the result's format stores decides, counted in UTF-16 units as the writers count.
+TEST_F(SheetMeasures, ResultCanHoldOnlyWhatItsFormatStores)
+{
+    std::string han, emoji;
+    for (int k = 0; k < 32767; ++k)
+        han += "中";
+    for (int k = 0; k < 16384; ++k)
+        emoji += "\U0001F600";  // two units each: 32,768 in all
+    ws.setString(0, 0, "ok");
+    ws.setString(2, 0, std::string(32768, 'x'));  // A3
+    sheet::Cell cached;
+    cached.cachedType = sheet::CellType::Number;
+    cached.v.number = 2;
+    std::string sum = "1";
+    while (sum.size() <= 8192)
+        sum += "+1";
+    ws.setFormula(4, 2, sum, cached);               // C5
+    ws.setString(6, 1, han);                        // B7: fits
+    ws.setString(8, 0, emoji);                      // A9
+    ws.setFormula(10, 0, "\"" + std::string(32768, 'y') + "\"", cached);  // A11, a short result
+
+    struct Case {
+        const char* name;
+        long firstRow, lastRow, columns;
+        bool valuesOnly, xlsx, xls;
+    };
+    const Case cases[] = {
+        {"plain rows", 1, 2, 3, false, true, true},
+        {"long text", 1, 3, 1, false, false, false},
+        {"long text, values only", 3, 3, 1, true, false, false},
+        {"long formula", 4, 5, 3, false, false, true},
+        {"long formula, values only", 4, 5, 3, true, true, true},
+        {"long formula right of the block", 4, 5, 2, false, true, true},
+        {"32,767 wide characters", 7, 7, 2, false, true, true},
+        {"32,768 units of emoji", 9, 9, 1, true, false, false},
+        {"long formula text, short result", 11, 11, 1, false, false, true},
+        {"rows past the sheet", 12, 70000, 3, false, true, true},
+    };
+    for (const char* ext : {".xlsx", ".xls"}) {
+        mergetest::Sandbox box;
+        mergetest::RecordingHost host;
+        RunFrame frame(host, box.env(), {{box.source(QStringLiteral("a") + ext), true}});
+        ASSERT_TRUE(frame.makeResultFile()) << ext;
+        ASSERT_TRUE(frame.mergeBookPath().endsWith(ext)) << ext;
+        for (const Case& c : cases)
+            EXPECT_EQ(frame.resultCanHold(ws, c.firstRow, c.lastRow, c.columns, c.valuesOnly),
+                      ext == std::string(".xlsx") ? c.xlsx : c.xls)
+                << ext << ": " << c.name;
+    }
 }
 
 TEST(FuzzyChainBlocks, RangesByKind)

@@ -463,6 +463,19 @@ std::string generalNumberText(double value)
     return scientific(value, 11);
 }
 
+bool showsCalendarDate(std::string_view code)
+{
+    for (const std::string_view section : sections(code)) {
+        if (!isDateSection(section))
+            continue;
+        for (const DateToken& t : dateTokens(section))
+            if (t.part == DatePart::Year || t.part == DatePart::Month || t.part == DatePart::Day
+                || t.part == DatePart::WeekdayZh)
+                return true;
+    }
+    return false;
+}
+
 std::string formatNumberText(double value, std::string_view code)
 {
     if (code.empty())

@@ -15,4 +15,9 @@ std::string generalNumberText(double value);
 // (a literal between digit groups lands after them).
 std::string formatNumberText(double value, std::string_view code);
 
+// Whether a number format shows a calendar date (a year, month, day or weekday) in any section.
+// Under the 1904 date system only such serials move; a time of day or an elapsed duration
+// ("h:mm", "[h]:mm:ss", "mm:ss.0") keeps its value.
+bool showsCalendarDate(std::string_view code);
+
 } // namespace sheet

@@ -1,5 +1,6 @@
 #include "sheet/io/xls/XlsStyleReader.h"
 
+#include "sheet/engine/NumberFormatText.h"
 #include "sheet/io/cfb/LittleEndian.h"
 #include "sheet/model/BuiltinNumberFormats.h"
 #include "sheet/model/Style.h"
@@ -135,7 +136,7 @@ void XlsStyleReader::build(std::uint16_t xf)
     else if (const char* builtin = builtinNumberFormatCode(ifmt, FormatSpelling::Xls))
         code = builtin;
     s.numFmt = m_styles.internNumFmt(code);
-    m_isDate[xf] = StyleTable::isDateFormat(code);
+    m_isDate[xf] = showsCalendarDate(code);
 
     const std::uint16_t prot = le::get16(p + 4);
     s.locked = prot & 0x0001;

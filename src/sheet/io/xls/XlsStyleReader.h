@@ -29,7 +29,8 @@ public:
 
     // Style id for the XF at `xf`; unknown indexes give the default style 0.
     std::uint32_t styleOf(std::uint16_t xf);
-    // Whether cells of that XF show dates (their numbers shift under the 1904 date system).
+    // Whether cells of that XF show calendar dates (their numbers shift under the 1904 date
+    // system; times of day and durations do not).
     bool isDate(std::uint16_t xf);
 
 private:

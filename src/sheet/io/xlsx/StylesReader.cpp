@@ -1,5 +1,6 @@
 #include "sheet/io/xlsx/StylesReader.h"
 
+#include "sheet/engine/NumberFormatText.h"
 #include "sheet/io/xlsx/StyleNames.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
 #include "sheet/model/BuiltinNumberFormats.h"
@@ -277,7 +278,7 @@ XlsxStyles StylesReader::finish()
                 code = builtin;
             else
                 code = "General";
-            it->second = {m_table.internNumFmt(code), StyleTable::isDateFormat(code)};
+            it->second = {m_table.internNumFmt(code), showsCalendarDate(code)};
         }
         Style s;
         s.numFmt = it->second.first;

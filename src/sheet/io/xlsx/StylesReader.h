@@ -16,7 +16,7 @@ namespace sheet::io::xlsx {
 // indexes these vectors.
 struct XlsxStyles {
     std::vector<std::uint32_t> styleOfXf;  // StyleTable id per cell format
-    std::vector<std::uint8_t> dateOfXf;    // 1 where the number format shows a date or time
+    std::vector<std::uint8_t> dateOfXf;    // 1 where the number format shows a calendar date
 
     std::uint32_t style(std::uint32_t xf) const { return xf < styleOfXf.size() ? styleOfXf[xf] : 0; }
     bool isDate(std::uint32_t xf) const { return xf < dateOfXf.size() && dateOfXf[xf]; }
