@@ -10,7 +10,7 @@ packages=(
   fonts-wqy-zenhei qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt
-  clang libclang-rt-14-dev gnumeric
+  clang libclang-rt-14-dev gnumeric python3-msoffcrypto-tool libssl-dev
 )
 
 missing=()
