@@ -45,14 +45,15 @@ ErrorKind refusal(const std::filesystem::path& path)
     return ErrorKind::NotOpen;
 }
 
-TEST(EncryptedWorkbook, AgileXlsxOpensWithTheDefaultPasswordOnly)
+TEST(EncryptedWorkbook, XlsxOpensWithTheDefaultPasswordOnly)
 {
     if (!haveTools())
         GTEST_SKIP() << "python3-msoffcrypto-tool or python3-cryptography missing";
     xlstest::TempDir dir;
-    for (const std::string& password : {kDefault, std::string("open sesame")}) {
-        SCOPED_TRACE(password);
-        const auto made = xlstest::runPython("encrypt_fixture.py", {"agile", password, (dir / "plain.xlsx").string(),
+    for (const auto& [method, password] : {std::pair{"agile", kDefault}, std::pair{"agile", std::string("open sesame")},
+                                           std::pair{"standard", kDefault}, std::pair{"standard", std::string("nope")}}) {
+        SCOPED_TRACE(std::string(method) + " " + password);
+        const auto made = xlstest::runPython("encrypt_fixture.py", {method, password, (dir / "plain.xlsx").string(),
                                                                     (dir / "info").string(), (dir / "package").string()});
         ASSERT_EQ(made.status, 0) << made.output;
         const auto locked = dir / "locked.xlsx";
@@ -84,7 +85,7 @@ TEST(EncryptedWorkbook, AgileXlsxOpensWithTheDefaultPasswordOnly)
     }
 }
 
-TEST(EncryptedWorkbook, Rc4XlsOpensWithTheDefaultPasswordOnly)
+TEST(EncryptedWorkbook, XlsOpensWithTheDefaultPasswordOnly)
 {
     if (!haveTools())
         GTEST_SKIP() << "python3-msoffcrypto-tool or python3-cryptography missing";
@@ -101,9 +102,10 @@ TEST(EncryptedWorkbook, Rc4XlsOpensWithTheDefaultPasswordOnly)
     SharedTables plainTables;
     const std::string expected = xlstest::dump(*xls::readXls(dir / "plain.xls", plainTables));
 
-    for (const std::string& password : {kDefault, std::string("open sesame")}) {
-        SCOPED_TRACE(password);
-        const auto made = xlstest::runPython("encrypt_fixture.py", {"rc4", password, (dir / "stream").string(),
+    for (const auto& [method, password] : {std::pair{"rc4", kDefault}, std::pair{"rc4", std::string("open sesame")},
+                                           std::pair{"rc4cryptoapi", kDefault}, std::pair{"rc4cryptoapi", std::string("nope")}}) {
+        SCOPED_TRACE(std::string(method) + " " + password);
+        const auto made = xlstest::runPython("encrypt_fixture.py", {method, password, (dir / "stream").string(),
                                                                     (dir / "encrypted").string()});
         ASSERT_EQ(made.status, 0) << made.output;
         const auto locked = dir / "locked.xls";

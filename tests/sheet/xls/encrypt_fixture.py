@@ -4,8 +4,11 @@ result with msoffcrypto-tool, an independent decryptor.
   encrypt_fixture.py agile PASSWORD PLAIN_XLSX INFO_OUT PACKAGE_OUT
       writes a small workbook with openpyxl to PLAIN_XLSX, then the EncryptionInfo and
       EncryptedPackage streams of its agile encryption (AES-256, SHA-512)
-  encrypt_fixture.py rc4 PASSWORD STREAM_IN STREAM_OUT
-      adds an RC4 FILEPASS record to a BIFF8 workbook stream and encrypts the stream
+  encrypt_fixture.py standard PASSWORD PLAIN_XLSX INFO_OUT PACKAGE_OUT
+      the same with standard encryption (AES-128, SHA-1)
+  encrypt_fixture.py rc4|rc4cryptoapi PASSWORD STREAM_IN STREAM_OUT
+      adds an RC4 (or RC4 CryptoAPI) FILEPASS record to a BIFF8 workbook stream and encrypts
+      the stream
   encrypt_fixture.py decrypt PASSWORD FILE OUT
       decrypts FILE with msoffcrypto-tool and prints what xlrd or openpyxl reads from it
 
@@ -35,7 +38,7 @@ def aes_cbc(key, iv, data):
     return e.update(data) + e.finalize()
 
 
-def agile(password, plain_xlsx, info_out, package_out):
+def plain_package(plain_xlsx):
     import openpyxl
     book = openpyxl.Workbook()
     ws = book.active
@@ -45,7 +48,39 @@ def agile(password, plain_xlsx, info_out, package_out):
     ws['A2'] = 2.5
     book.save(plain_xlsx)
     with open(plain_xlsx, 'rb') as f:
-        package = f.read()
+        return f.read()
+
+
+CSP = 'Microsoft Enhanced RSA and AES Cryptographic Provider\0'.encode('utf-16-le')
+
+
+def crypto_api_header(flags, alg, alg_hash, key_bits, provider):
+    header = struct.pack('<8I', flags, 0, alg, alg_hash, key_bits, provider, 0, 0) + CSP
+    return struct.pack('<II', flags, len(header)) + header
+
+
+def standard(password, plain_xlsx, info_out, package_out):
+    package = plain_package(plain_xlsx)
+    salt, verifier = os.urandom(16), os.urandom(16)
+    h = hashlib.sha1(salt + utf16(password)).digest()
+    for i in range(50000):
+        h = hashlib.sha1(struct.pack('<I', i) + h).digest()
+    h = hashlib.sha1(h + struct.pack('<I', 0)).digest()
+    x1 = hashlib.sha1(bytes(b ^ 0x36 for b in h) + b'\x36' * 44).digest()
+    x2 = hashlib.sha1(bytes(b ^ 0x5c for b in h) + b'\x5c' * 44).digest()
+    key = (x1 + x2)[:16]
+    ecb = lambda data: (lambda e: e.update(data + b'\0' * (-len(data) % 16)) + e.finalize())(
+        Cipher(algorithms.AES(key), modes.ECB()).encryptor())
+    info = struct.pack('<HH', 4, 2) + crypto_api_header(0x24, 0x660E, 0x8004, 128, 0x18)
+    info += struct.pack('<I', 16) + salt + ecb(verifier) + struct.pack('<I', 20) + ecb(hashlib.sha1(verifier).digest())
+    with open(info_out, 'wb') as f:
+        f.write(info)
+    with open(package_out, 'wb') as f:
+        f.write(struct.pack('<Q', len(package)) + ecb(package))
+
+
+def agile(password, plain_xlsx, info_out, package_out):
+    package = plain_package(plain_xlsx)
 
     key_salt, data_salt, secret = os.urandom(16), os.urandom(16), os.urandom(32)
     h = hashlib.sha512(key_salt + utf16(password)).digest()
@@ -93,15 +128,23 @@ def records(stream):
         pos += 4 + size
 
 
-def rc4(password, stream_in, stream_out):
+def rc4(password, stream_in, stream_out, crypto_api=False):
     with open(stream_in, 'rb') as f:
         stream = f.read()
     salt, verifier = os.urandom(16), os.urandom(16)
-    h0 = hashlib.md5(utf16(password)).digest()
-    h1 = hashlib.md5((h0[:5] + salt) * 16).digest()
-    key = lambda block: hashlib.md5(h1[:5] + struct.pack('<I', block)).digest()
-    c = Cipher(algorithms.ARC4(key(0)), mode=None).encryptor()
-    data = struct.pack('<HHH', 1, 1, 1) + salt + c.update(verifier) + c.update(hashlib.md5(verifier).digest())
+    if crypto_api:
+        h0 = hashlib.sha1(salt + utf16(password)).digest()
+        key = lambda block: hashlib.sha1(h0 + struct.pack('<I', block)).digest()[:16]
+        c = Cipher(algorithms.ARC4(key(0)), mode=None).encryptor()
+        data = (struct.pack('<HHH', 1, 4, 2) + crypto_api_header(0x04, 0x6801, 0x8004, 128, 1)
+                + struct.pack('<I', 16) + salt + c.update(verifier) + struct.pack('<I', 20)
+                + c.update(hashlib.sha1(verifier).digest()))
+    else:
+        h0 = hashlib.md5(utf16(password)).digest()
+        h1 = hashlib.md5((h0[:5] + salt) * 16).digest()
+        key = lambda block: hashlib.md5(h1[:5] + struct.pack('<I', block)).digest()
+        c = Cipher(algorithms.ARC4(key(0)), mode=None).encryptor()
+        data = struct.pack('<HHH', 1, 1, 1) + salt + c.update(verifier) + c.update(hashlib.md5(verifier).digest())
     record = struct.pack('<HH', 0x002F, len(data)) + data
 
     bof_end = 4 + struct.unpack_from('<H', stream, 2)[0]
@@ -150,4 +193,8 @@ def decrypt(password, path, out):
 
 
 if __name__ == '__main__':
-    {'agile': agile, 'rc4': rc4, 'decrypt': decrypt}[sys.argv[1]](*sys.argv[2:])
+    modes_ = {
+        'agile': agile, 'standard': standard, 'rc4': rc4, 'decrypt': decrypt,
+        'rc4cryptoapi': lambda *a: rc4(*a, crypto_api=True),
+    }
+    modes_[sys.argv[1]](*sys.argv[2:])

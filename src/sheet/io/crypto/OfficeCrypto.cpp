@@ -351,7 +351,9 @@ std::optional<Bytes> decryptAgile(const std::string& xml, View package, std::u16
     const std::size_t keyBlock = number(attribute(xml, "encryptedKey", "blockSize"), 64);
     const std::size_t keyBytes = number(attribute(xml, "encryptedKey", "keyBits"), 512) / 8;
     // The application uses 100,000 rounds; far more would only make opening a file a hang.
-    const std::size_t spinCount = number(attribute(xml, "encryptedKey", "spinCount"), 10'000'000);
+    const std::size_t spinCount = number(attribute(xml, "encryptedKey", "spinCount"), std::size_t(1) << 40);
+    if (spinCount > 1'000'000)
+        unsupported("a key derivation of " + std::to_string(spinCount) + " rounds");
     const Bytes hashInput = base64(attribute(xml, "encryptedKey", "encryptedVerifierHashInput"));
     const Bytes hashValue = base64(attribute(xml, "encryptedKey", "encryptedVerifierHashValue"));
     const Bytes keyValue = base64(attribute(xml, "encryptedKey", "encryptedKeyValue"));
