@@ -8,9 +8,9 @@ packages=(
   qt6-base-dev qt6-webengine-dev libgl-dev
   libxlsxwriter-dev libzip-dev libexpat1-dev zlib1g-dev
   fonts-wqy-zenhei qt6-translations-l10n
+  clang libclang-rt-14-dev libssl-dev python3-msoffcrypto-tool gnumeric
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt
-  clang libclang-rt-14-dev gnumeric python3-msoffcrypto-tool libssl-dev
 )
 
 missing=()
