@@ -95,6 +95,22 @@ def biff7_seed(xlsx_bytes):
             return f.read()
 
 
+def rc4_seed(stream):
+    """The stream encrypted with the default password (RC4), by the tests' encryptor."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'sheet', 'xls'))
+    try:
+        import encrypt_fixture
+    except SystemExit:
+        return None
+    with tempfile.TemporaryDirectory() as d:
+        src, dst = os.path.join(d, 'plain'), os.path.join(d, 'encrypted')
+        with open(src, 'wb') as f:
+            f.write(stream)
+        encrypt_fixture.rc4('VelvetSweatshop', src, dst)
+        with open(dst, 'rb') as f:
+            return f.read()
+
+
 def tokens(rgce, extra=b'', biff5=False):
     # Header of the FuzzFormulaTokens input: dialect byte, then the token length (u16).
     return bytes([1 if biff5 else 0]) + struct.pack('<H', len(rgce)) + rgce + extra
@@ -106,6 +122,9 @@ def main(out):
     put(out, 'FuzzXlsx', 'openpyxl.xlsx', xlsx)
     put(out, 'FuzzCompoundFile', 'xlwt.xls', xls)
     put(out, 'FuzzBiff', 'xlwt-workbook', workbook_stream(xls) + b'\x00')
+    encrypted = rc4_seed(workbook_stream(xls))
+    if encrypted:
+        put(out, 'FuzzBiff', 'xlwt-rc4', encrypted + b'\x00')
     biff7 = biff7_seed(xlsx)
     if biff7:
         put(out, 'FuzzCompoundFile', 'biff7.xls', biff7)
