@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libgl-dev libx11-dev xvfb
   libisal-dev libzip-dev libexpat1-dev zlib1g-dev
   fonts-wqy-zenhei qt6-translations-l10n
+  clang libclang-rt-14-dev libssl-dev python3-msoffcrypto-tool gnumeric
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt gnumeric libxml2-utils
 )

@@ -1,6 +1,7 @@
 #include "sheet/io/WorkbookIO.h"
 
 #include "sheet/io/cfb/CompoundFileReader.h"
+#include "sheet/io/crypto/EncryptedPackage.h"
 #include "sheet/io/csv/CsvIO.h"
 #include "sheet/io/csv/CsvReader.h"
 #include "sheet/io/xls/XlsIO.h"
@@ -51,20 +52,6 @@ std::string lowerExtension(const std::filesystem::path& path)
     return ext;
 }
 
-// A compound file may be a password-protected .xlsx/.xlsm rather than an .xls. Damage is left
-// for the .xls reader to report.
-void refuseEncryptedPackage(const std::filesystem::path& path)
-{
-    bool encrypted = false;
-    try {
-        const auto file = cfb::CompoundFileReader::open(path);
-        encrypted = file.hasStream("EncryptionInfo") || file.hasStream("EncryptedPackage");
-    } catch (const SheetError&) {
-    }
-    if (encrypted)
-        throw SheetError(ErrorKind::Encrypted, "the workbook is protected by a password", path.string());
-}
-
 [[noreturn]] void notAWorkbook(const std::filesystem::path& path)
 {
     throw SheetError(ErrorKind::NotAWorkbook, "the file is neither a workbook nor comma-separated text", path.string());
@@ -96,7 +83,9 @@ std::unique_ptr<Workbook> readWorkbook(const std::filesystem::path& path, Shared
     case Container::Zip:
         return xlsx::readXlsx(path, tables);
     case Container::Compound:
-        refuseEncryptedPackage(path);
+        // A compound file may be an encrypted .xlsx/.xlsm rather than an .xls.
+        if (crypto::isEncryptedPackage(path))
+            return crypto::readEncryptedPackage(path, tables);
         return xls::readXls(path, tables);
     case Container::Text:
         break;
@@ -112,7 +101,8 @@ std::vector<std::string> readWorksheetNames(const std::filesystem::path& path)
     case Container::Zip:
         return xlsx::readXlsxSheetNames(path);
     case Container::Compound:
-        refuseEncryptedPackage(path);
+        if (crypto::isEncryptedPackage(path))
+            return crypto::readEncryptedPackageSheetNames(path);
         return xls::readXlsSheetNames(path);
     case Container::Text:
         break;

@@ -2,6 +2,7 @@
 
 #include "sheet/io/cfb/CompoundFileReader.h"
 #include "sheet/io/cfb/LittleEndian.h"
+#include "sheet/io/crypto/OfficeCrypto.h"
 #include "sheet/io/xls/BiffIds.h"
 #include "sheet/io/xls/BiffRecordReader.h"
 #include "sheet/io/xls/XlsSheetReader.h"
@@ -12,6 +13,9 @@
 namespace sheet::io::xls {
 
 namespace {
+
+// Takes the place of a FILEPASS record once the stream is decrypted; no record has this id.
+constexpr std::uint16_t kRemovedRecord = 0xFFFF;
 
 // Names that built-in NAME records carry as a one-character code.
 const char* builtinName(std::uint8_t code)
@@ -218,8 +222,31 @@ std::vector<std::uint8_t> XlsReader::workbookStream(const std::filesystem::path&
     }
 }
 
+void XlsReader::openFilePass()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    BiffRecordReader r(m_stream.data(), m_stream.size());
+    while (r.next() && r.id() != rec::Eof) {
+        if (r.id() != rec::FilePass)
+            continue;
+        switch (crypto::decryptWorkbookStream(m_stream, r.offset())) {
+        case crypto::Outcome::Decrypted:
+            // Read on as if the record were not there.
+            le::set16(m_stream.data() + r.offset(), kRemovedRecord);
+            return;
+        case crypto::Outcome::WrongPassword:
+            throw SheetError(ErrorKind::Encrypted, "the workbook is protected by a password");
+        case crypto::Outcome::Unsupported:
+            throw SheetError(ErrorKind::Encrypted, "the workbook is protected by a password (an unsupported method)");
+        }
+    }
+}
+
 std::vector<std::string> XlsReader::worksheetNames()
 {
+    openFilePass();
     BiffRecordReader r(m_stream.data(), m_stream.size());
     const Globals g = readGlobals(r, nullptr);
     std::vector<std::string> names;
@@ -231,6 +258,7 @@ std::vector<std::string> XlsReader::worksheetNames()
 
 std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::filesystem::path& path)
 {
+    openFilePass();
     XlsBookContext book(tables);
     BiffRecordReader r(m_stream.data(), m_stream.size());
     const Globals g = readGlobals(r, &book);

@@ -27,7 +27,12 @@ public:
     static std::vector<std::uint8_t> workbookStream(const std::filesystem::path& path);
 
 private:
+    // Decrypts the stream when its globals hold FILEPASS and the default password opens it;
+    // throws Encrypted otherwise.
+    void openFilePass();
+
     std::vector<std::uint8_t> m_stream;
+    bool m_opened = false;
 };
 
 } // namespace sheet::io::xls
