@@ -101,7 +101,8 @@ TEST(HostileSources, FailOnTheirOwnWhileTheGoodOnesMerge)
     }));
     sources << locked;
     good("c");
-    // Formulas nested and chained far beyond what an .xls formula holds, in an .xlsm.
+    // Formulas nested and chained far beyond what an .xls formula holds, in an .xlsm (still short
+    // enough for the .xlsx writer that makes the fixture).
     {
         sheet::SharedTables tables;
         sheet::Workbook book(tables, sheet::FileFormat::Xlsx);
@@ -109,11 +110,11 @@ TEST(HostileSources, FailOnTheirOwnWhileTheGoodOnesMerge)
         sheet::Cell cached;
         cached.type = sheet::CellType::Number;
         cached.v.number = 7;
-        ws.setFormula(0, 0, std::string(20000, '(') + "7" + std::string(20000, ')'), cached);
+        ws.setFormula(0, 0, std::string(4000, '(') + "7" + std::string(4000, ')'), cached);
         std::string chain = "1";
-        for (int i = 1; i < 20000; ++i)
+        for (int i = 1; i < 4000; ++i)
             chain += "+1";
-        cached.v.number = 20000;
+        cached.v.number = 4000;
         ws.setFormula(1, 0, chain, cached);
         const QString deep = box.source("deep.xlsm");
         sheet::io::writeWorkbook(book, fsPath(box.source("deep.xlsx")));
@@ -133,7 +134,7 @@ TEST(HostileSources, FailOnTheirOwnWhileTheGoodOnesMerge)
     }
     ASSERT_TRUE(run.result.endsWith(".xls")) << run.result.toStdString();
 
-    const std::vector<std::string> expected = {"a1", "a2", "b1", "b2", "c1", "c2", "7", "20000", "d1", "d2"};
+    const std::vector<std::string> expected = {"a1", "a2", "b1", "b2", "c1", "c2", "7", "4000", "d1", "d2"};
     EXPECT_EQ(columnTexts(readBook(run.result)->book->sheet(0)), expected);
     const QStringList oracle = xlrdColumnA(run.result);
     if (!oracle.isEmpty()) {
