@@ -2,6 +2,7 @@
 
 #include "sheet/model/Cell.h"
 #include "sheet/model/Grid.h"
+#include "sheet/model/RowStore.h"
 
 #include <map>
 #include <span>
@@ -16,14 +17,6 @@ class CopyBuffer;
 class Range;
 class Workbook;
 struct SharedTables;
-
-struct RowData {
-    std::vector<Cell> cells;      // sorted by column, at most one per column
-    double height = -1.0;         // points; < 0: the sheet's default height
-    std::uint32_t style = 0;      // whole-row format when hasStyle
-    bool hidden = false;
-    bool hasStyle = false;
-};
 
 struct ColumnInfo {
     double width = -1.0;          // characters as xlsx stores them; < 0: the sheet's default width
@@ -58,10 +51,12 @@ public:
     double defaultRowHeight = 15.0;   // points
     double defaultColWidth = 8.43;    // characters
 
-    // Rows up to the last one touched; rows past rowCount() are empty.
+    // Rows up to the last one touched; rows past rowCount() are empty. Only rows something was
+    // stored in take memory (see RowStore).
     RowIndex rowCount() const;
+    // Never null below rowCount(): a row nothing was stored in reads as an empty one.
     const RowData* row(RowIndex r) const;
-    RowData& rowForWrite(RowIndex r);   // grows the row table as needed; throws OutsideGrid
+    RowData& rowForWrite(RowIndex r);   // stores the row if it was not; throws OutsideGrid
     // Room for `count` rows without changing rowCount(): readers that know a sheet's size.
     void reserveRows(RowIndex count) { m_rows.reserve(count < kXlsxGrid.rows ? count : kXlsxGrid.rows); }
 
@@ -92,7 +87,8 @@ public:
     // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
     // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
     void deleteRows(std::vector<RowIndex> rows);
-    // Bounding box of content and formats (cells, formatted rows and columns); false if none.
+    // Bounding box of content and formats (cells, formatted rows and columns, except runs of
+    // formatted rows or columns that reach the grid's end); false if none.
     // Kept between calls and widened as blocks are appended, so asking per block is cheap.
     bool usedRect(CellRect& out) const;
 
@@ -150,7 +146,7 @@ private:
 
     Workbook* m_book;
     std::string m_name;
-    std::vector<RowData> m_rows;
+    RowStore m_rows;
     std::map<ColIndex, ColumnInfo> m_columns;
     std::vector<CellRect> m_merges;
     std::vector<std::string> m_formulas;

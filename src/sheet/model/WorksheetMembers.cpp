@@ -54,8 +54,8 @@ void Worksheet::setName(const std::string& name)
     for (std::size_t s = 0; s < m_book->sheetCount(); ++s) {
         Worksheet& ws = m_book->sheet(s);
         std::vector<bool> done(ws.m_formulas.size(), false);
-        for (RowData& row : ws.m_rows)
-            for (const Cell& c : row.cells) {
+        for (auto& entry : ws.m_rows.entries())
+            for (const Cell& c : entry.data.cells) {
                 if (c.type != CellType::Formula || c.formula >= done.size() || done[c.formula])
                     continue;
                 done[c.formula] = true;
@@ -233,9 +233,11 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
     std::vector<std::uint32_t> index(source.m_formulas.size(), 0);
     const std::size_t rows = std::min<std::size_t>(source.m_rows.size(), g.rows);
     m_rows.resize(rows);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const RowData& from = source.m_rows[r];
-        RowData& to = m_rows[r];
+    for (const auto& entry : source.m_rows.entries()) {
+        if (entry.row >= rows)
+            break;
+        const RowData& from = entry.data;
+        RowData& to = m_rows[entry.row];
         to.height = from.height;
         to.style = from.style;
         to.hidden = from.hidden;

@@ -144,23 +144,30 @@ void SheetReader::startElement(std::string_view name, const char** attrs)
         }
         return;
     }
+    // Sheet-level elements count only where the sheet's own vocabulary puts them: drawings,
+    // controls and extensions nest elements of the same local names (<xdr:col>) deeper down.
+    const int level = depth();
     if (m_inSheetData) {
-        if (name == "c")
+        if (name == "c" && level == 4)
             startCell(attrs);
-        else if (name == "row")
+        else if (name == "row" && level == 3)
             startRow(attrs);
         return;
     }
-    if (name == "sheetData")
-        m_inSheetData = true;
-    else if (name == "col")
-        readColumns(attrs);
-    else if (name == "mergeCell")
-        readMerge(attrs);
-    else if (name == "sheetFormatPr")
-        readSheetFormat(attrs);
-    else if (name == "dimension")
-        readDimension(attrs);
+    if (level == 2) {
+        m_parent = name == "cols" ? Parent::Cols : name == "mergeCells" ? Parent::MergeCells : Parent::Other;
+        if (name == "sheetData")
+            m_inSheetData = true;
+        else if (name == "sheetFormatPr")
+            readSheetFormat(attrs);
+        else if (name == "dimension")
+            readDimension(attrs);
+    } else if (level == 3) {
+        if (name == "col" && m_parent == Parent::Cols)
+            readColumns(attrs);
+        else if (name == "mergeCell" && m_parent == Parent::MergeCells)
+            readMerge(attrs);
+    }
 }
 
 void SheetReader::endElement(std::string_view name)
@@ -179,9 +186,9 @@ void SheetReader::endElement(std::string_view name)
             --m_phonetic;
         return;
     }
-    if (name == "row")
+    if (name == "row" && m_inSheetData && depth() == 3)
         flushRow();
-    else if (name == "sheetData")
+    else if (name == "sheetData" && depth() == 2)
         m_inSheetData = false;
 }
 
@@ -205,6 +212,8 @@ void SheetReader::startRow(const char** attrs)
         const std::string_view key = localName(attrs[0]);
         if (key == "r") {
             std::int64_t r = 0;
+            if (parseNumber(std::string_view(attrs[1]), r) && r == 0)
+                continue;  // some writers number from 0 by mistake: the row follows the one before
             if (!parseNumber(std::string_view(attrs[1]), r) || r < 1 || r > kMaxRows) {
                 m_col = -1;
                 m_row = kMaxRows;
@@ -331,9 +340,13 @@ bool SheetReader::valueCell(Cell& cell)
         cell.type = CellType::Number;
         return true;
     case ValueType::SharedString: {
-        if (!m_hasValue)
-            return false;
+        if (!m_hasValue || m_value.empty())
+            return false;  // <v/>: a cell without a value, as the spreadsheet application reads it
         std::uint32_t index = 0;
+        if (!parseNumber(std::string_view(m_value), index) || index >= m_ctx.sharedStrings.size()) {
+            if (!m_ctx.missingSharedStrings.empty())
+                throw SheetError(ErrorKind::Damaged, "the shared strings part is missing", m_ctx.missingSharedStrings);
+        }
         if (!parseNumber(std::string_view(m_value), index) || index >= m_ctx.sharedStrings.size())
             damaged("the shared string \"" + m_value + "\" does not exist");
         cell.type = CellType::String;

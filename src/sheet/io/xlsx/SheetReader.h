@@ -17,6 +17,7 @@ struct SheetContext {
     const std::vector<std::uint32_t>& sharedStrings;  // pool id per shared string index
     const XlsxStyles& styles;
     bool date1904 = false;                            // serials of date cells move to the 1900 system
+    std::string missingSharedStrings;                 // the shared strings part named but absent
 };
 
 // One worksheet part into a Worksheet: cell values, formulas with their cached results (shared
@@ -61,6 +62,8 @@ private:
     const SheetContext& m_ctx;
     SharedTables& m_tables;
 
+    enum class Parent : std::uint8_t { Other, Cols, MergeCells };
+    Parent m_parent = Parent::Other;  // the sheet-level element we are inside
     bool m_inSheetData = false;
     bool m_inCell = false;
     bool m_inInline = false;
