@@ -85,6 +85,7 @@ void Worksheet::applyRowDeletes(std::span<const RowIndex> rows)
 {
     if (rows.empty())
         return;
+    unshareFormulas();  // members know their rows, which are about to move
     // One pass: every kept row moves up by the number of deleted rows above it.
     if (rows.front() < m_rows.size()) {
         auto& entries = m_rows.entries();
@@ -136,6 +137,7 @@ void Worksheet::rewriteFormulasAfterDelete(std::span<const RowIndex> rows)
 {
     for (std::size_t s = 0; s < m_book->sheetCount(); ++s) {
         Worksheet& ws = *m_book->m_sheets[s];
+        ws.unshareFormulas();
         const bool same = &ws == this;
         // Cells may share one formula text; each text moves once.
         std::vector<bool> done(ws.m_formulas.size(), false);
@@ -291,7 +293,48 @@ const std::string& Worksheet::stringOf(const Cell& cell) const
 const std::string& Worksheet::formulaOf(const Cell& cell) const
 {
     settle();
+    if (cell.flags & Cell::kSharedFormula) {
+        const SharedMember& member = m_sharedMembers[cell.formula];
+        const SharedGroup& group = m_sharedGroups[member.group];
+        thread_local std::string text;
+        text = formula::shiftFormula(group.text, long(member.row) - long(group.row), long(cell.col) - long(group.col),
+                                     grid());
+        return text;
+    }
     return m_formulas[cell.formula];
+}
+
+std::uint32_t Worksheet::addSharedFormula(std::string_view a1, RowIndex anchorRow, ColIndex anchorCol)
+{
+    m_sharedGroups.push_back(SharedGroup{std::string(a1), anchorRow, anchorCol});
+    return std::uint32_t(m_sharedGroups.size() - 1);
+}
+
+void Worksheet::shareFormula(Cell& cell, RowIndex row, std::uint32_t group)
+{
+    m_sharedMembers.push_back(SharedMember{group, row});
+    cell.type = CellType::Formula;
+    cell.flags |= Cell::kSharedFormula;
+    cell.formula = std::uint32_t(m_sharedMembers.size() - 1);
+}
+
+void Worksheet::unshareFormulas() const
+{
+    if (m_sharedMembers.empty())
+        return;
+    auto* self = const_cast<Worksheet*>(this);
+    for (auto& entry : self->m_rows.entries())
+        for (Cell& c : entry.data.cells)
+            if (c.type == CellType::Formula && (c.flags & Cell::kSharedFormula)) {
+                const SharedMember& member = m_sharedMembers[c.formula];
+                const SharedGroup& group = m_sharedGroups[member.group];
+                const long dRow = long(member.row) - long(group.row), dCol = long(c.col) - long(group.col);
+                c.flags &= std::uint8_t(~Cell::kSharedFormula);
+                c.formula = self->addFormula(dRow == 0 && dCol == 0 ? group.text
+                                                                    : formula::shiftFormula(group.text, dRow, dCol, grid()));
+            }
+    std::vector<SharedMember>().swap(self->m_sharedMembers);
+    std::vector<SharedGroup>().swap(self->m_sharedGroups);
 }
 
 std::uint32_t Worksheet::addFormula(std::string_view a1)
@@ -303,6 +346,7 @@ std::uint32_t Worksheet::addFormula(std::string_view a1)
 const std::vector<std::string>& Worksheet::formulas() const
 {
     settle();
+    unshareFormulas();
     return m_formulas;
 }
 
@@ -330,6 +374,8 @@ void Worksheet::releaseData()
     m_columns.clear();
     std::vector<CellRect>().swap(m_merges);
     std::vector<std::string>(1).swap(m_formulas);
+    std::vector<SharedGroup>().swap(m_sharedGroups);
+    std::vector<SharedMember>().swap(m_sharedMembers);
     m_pendingDeletes.clear();
     forgetUsed();
 }
@@ -496,8 +542,10 @@ void Worksheet::clearRect(const CellRect& rect)
         return m.firstRow <= rect.lastRow && m.lastRow >= rect.firstRow && m.firstCol <= rect.lastCol
             && m.lastCol >= rect.firstCol;
     });
-    if (wholeRows && wholeCols)
+    if (wholeRows && wholeCols) {
+        unshareFormulas();
         m_formulas.resize(1);  // nothing refers to them any more
+    }
     forgetUsed();
 }
 

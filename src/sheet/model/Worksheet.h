@@ -75,9 +75,28 @@ public:
 
     // Text of cell's string value (String cells and formulas with a cached string).
     const std::string& stringOf(const Cell& cell) const;
+    // A formula cell's A1 text. For a member of a shared formula the text is made on demand and
+    // stays valid until the next formulaOf call on the same thread.
     const std::string& formulaOf(const Cell& cell) const;
     std::uint32_t addFormula(std::string_view a1);
+    // The plain formula table that `Cell::formula` indexes. Shared formulas are first given a text
+    // per cell, so callers that index it directly see every formula cell as a plain one.
     const std::vector<std::string>& formulas() const;
+
+    // ---- shared formulas ----
+    // A formula the file gives once for a range of cells (xlsx <f t="shared">, BIFF SHRFMLA) stays
+    // one text: the group holds the text as it reads at its anchor cell, each member cell holds a
+    // small reference, and a member's own text is the group's moved by the member's distance from
+    // the anchor (formulaOf). A reader:
+    //     const auto group = ws.addSharedFormula("A1*2", anchorRow, anchorCol);
+    //     cell.type = CellType::Formula; ws.shareFormula(cell, row, group);   // for every member
+    //     ws.setCell(row, cell);                                              // or a row write
+    // Changes that rewrite formulas (row deletes, renames, pastes into the sheet, sheet copies)
+    // first give every member its own text.
+    std::uint32_t addSharedFormula(std::string_view a1, RowIndex anchorRow, ColIndex anchorCol);
+    // Makes `cell` (stored at `row`, column cell.col) a member of `group`.
+    void shareFormula(Cell& cell, RowIndex row, std::uint32_t group);
+    std::size_t sharedFormulaCount() const { return m_sharedGroups.size(); }
 
     std::map<ColIndex, ColumnInfo>& columns();
     const std::map<ColIndex, ColumnInfo>& columns() const { return m_columns; }
@@ -150,6 +169,19 @@ private:
     std::map<ColIndex, ColumnInfo> m_columns;
     std::vector<CellRect> m_merges;
     std::vector<std::string> m_formulas;
+    struct SharedGroup {
+        std::string text;
+        RowIndex row;
+        ColIndex col;
+    };
+    struct SharedMember {
+        std::uint32_t group;
+        RowIndex row;
+    };
+    std::vector<SharedGroup> m_sharedGroups;
+    std::vector<SharedMember> m_sharedMembers;   // what a member cell's `formula` indexes
+    // Gives every member of a shared formula its own text (see formulas()).
+    void unshareFormulas() const;
 
     std::vector<RowIndex> m_pendingDeletes;   // queued rows, each above the one queued before it
 

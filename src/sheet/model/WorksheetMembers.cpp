@@ -53,6 +53,7 @@ void Worksheet::setName(const std::string& name)
     m_name = name;
     for (std::size_t s = 0; s < m_book->sheetCount(); ++s) {
         Worksheet& ws = m_book->sheet(s);
+        ws.unshareFormulas();
         std::vector<bool> done(ws.m_formulas.size(), false);
         for (auto& entry : ws.m_rows.entries())
             for (const Cell& c : entry.data.cells) {
@@ -245,7 +246,19 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
         to.cells.reserve(from.cells.size());
         for (const Cell& c : from.cells) {
             Cell out = c;
-            if (c.type == CellType::Formula) {
+            if (c.type == CellType::Formula && (c.flags & Cell::kSharedFormula)) {
+                // A member of a shared formula: the copy gets the member's own text.
+                const std::string& text = source.formulaOf(c);
+                out.flags &= std::uint8_t(~Cell::kSharedFormula);
+                if (otherBook && !formula::formulaScope(text).staysOnItsSheet()) {
+                    out.type = c.cachedType == CellType::Formula ? CellType::Blank : c.cachedType;
+                    out.cachedType = CellType::Blank;
+                    out.formula = 0;
+                    out.flags = 0;
+                } else {
+                    out.formula = addFormula(g == source.grid() ? text : formula::shiftFormula(text, 0, 0, g));
+                }
+            } else if (c.type == CellType::Formula) {
                 if (index[c.formula] == 0) {
                     const std::string& text = source.m_formulas[c.formula];
                     if (otherBook && !formula::formulaScope(text).staysOnItsSheet())

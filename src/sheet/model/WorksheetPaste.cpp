@@ -168,10 +168,12 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
             c.col += c0;
             if (c.type == CellType::Formula) {
                 const std::uint32_t index = formulaIndex[c.formula];
-                if (index == kAsValue)
+                if (index == kAsValue) {
                     c = valueOf(c);
-                else
+                } else {
                     c.formula = index;
+                    c.flags &= std::uint8_t(~Cell::kSharedFormula);  // the buffer holds its own text
+                }
             }
             if (!c.hasContent() && c.style == 0)
                 continue;
@@ -269,7 +271,8 @@ void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, 
                     break;
                 case AddResult::Kind::FormulaPlus:
                     out = dest;
-                    out.formula = addFormula("(" + m_formulas[dest.formula] + ")+" + numberText(value.v.number));
+                    out.formula = addFormula("(" + formulaOf(dest) + ")+" + numberText(value.v.number));
+                    out.flags &= std::uint8_t(~Cell::kSharedFormula);
                     if (res.cachedError) {
                         out.cachedType = CellType::Error;
                         out.error = *res.cachedError;

@@ -1,6 +1,5 @@
 #include "sheet/io/xlsx/SheetReader.h"
 
-#include "sheet/formula/FormulaShift.h"
 #include "sheet/io/xlsx/IsoDate.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
 #include "sheet/io/xlsx/XString.h"
@@ -409,7 +408,7 @@ void SheetReader::endCell()
         cell.v.number += 1462;
 
     std::string* text = nullptr;
-    std::string shifted;
+    const SharedFormula* member = nullptr;
     switch (m_formulaKind) {
     case FormulaKind::None:
     case FormulaKind::Ignored:
@@ -421,19 +420,29 @@ void SheetReader::endCell()
         break;
     case FormulaKind::Shared:
         if (m_formulaIsMaster && !m_formula.empty()) {
-            m_shared[m_sharedIndex] = SharedFormula{m_formula, RowIndex(m_row), ColIndex(m_col)};
+            // The group keeps the one text; its other cells refer to it (no copy per cell).
+            ErrorCode literal;
+            const bool isError = errorLiteral(m_formula, literal);
+            m_shared[m_sharedIndex] = SharedFormula{
+                isError ? 0 : m_sheet.addSharedFormula(m_formula, RowIndex(m_row), ColIndex(m_col)), isError, literal};
             text = &m_formula;
         } else if (!m_formula.empty()) {
             text = &m_formula;
         } else if (auto it = m_shared.find(m_sharedIndex); it != m_shared.end()) {
-            shifted = formula::shiftFormula(it->second.text, long(m_row) - long(it->second.row),
-                                            long(m_col) - long(it->second.col), kXlsxGrid);
-            text = &shifted;
+            member = &it->second;
         }
         break;
     }
 
-    if (text) {
+    if (member) {
+        if (member->isError) {
+            cell.type = CellType::Error;
+            cell.error = member->error;
+        } else {
+            cell.cachedType = hasValue ? cell.type : CellType::Blank;
+            m_sheet.shareFormula(cell, RowIndex(m_row), member->group);
+        }
+    } else if (text) {
         ErrorCode literal;
         if (m_formulaKind != FormulaKind::Array && errorLiteral(*text, literal)) {
             cell.type = CellType::Error;

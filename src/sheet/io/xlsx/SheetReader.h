@@ -21,7 +21,7 @@ struct SheetContext {
 };
 
 // One worksheet part into a Worksheet: cell values, formulas with their cached results (shared
-// formulas expanded per cell, array formulas kept at their anchor), column widths, row heights,
+// formulas kept as one text per group, array formulas kept at their anchor), column widths, row heights,
 // hidden rows and columns, merged ranges. Cells of a row are gathered and stored in one step.
 // Throws SheetError (Damaged, where = "sheet!cell") for values and references the grid or the
 // file's own tables cannot hold.
@@ -41,9 +41,9 @@ private:
     enum class FormulaKind : std::uint8_t { None, Normal, Shared, Array, Ignored };
     enum class Capture : std::uint8_t { None, Value, Formula, Inline };
     struct SharedFormula {
-        std::string text;
-        RowIndex row;
-        ColIndex col;
+        std::uint32_t group;   // Worksheet::addSharedFormula
+        bool isError;          // the formula is an error literal: its cells are that error
+        ErrorCode error;
     };
 
     void startRow(const char** attrs);
