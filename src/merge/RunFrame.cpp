@@ -33,8 +33,8 @@ std::uint64_t cellCount(const sheet::Workbook& book)
     std::uint64_t cells = 0;
     for (std::size_t s = 0; s < book.sheetCount(); ++s) {
         const sheet::Worksheet& ws = book.sheet(s);
-        for (sheet::RowIndex r = 0; r < ws.rowCount(); ++r)
-            cells += ws.row(r)->cells.size();
+        for (const auto& stored : ws.storedRows())
+            cells += stored.data.cells.size();
     }
     return cells;
 }

@@ -170,6 +170,12 @@ const RowData* Worksheet::row(RowIndex r) const
     return r < m_rows.size() ? &m_rows[r] : nullptr;
 }
 
+const std::vector<RowStore::Entry>& Worksheet::storedRows() const
+{
+    settle();
+    return m_rows.entries();
+}
+
 RowData& Worksheet::rowForWrite(RowIndex r)
 {
     settle();

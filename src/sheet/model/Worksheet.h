@@ -57,6 +57,9 @@ public:
     // Never null below rowCount(): a row nothing was stored in reads as an empty one.
     const RowData* row(RowIndex r) const;
     RowData& rowForWrite(RowIndex r);   // stores the row if it was not; throws OutsideGrid
+    // The rows something was stored in, ascending: walks that need no empty rows take this
+    // rather than every row up to rowCount().
+    const std::vector<RowStore::Entry>& storedRows() const;
     // Room for `count` rows without changing rowCount(): readers that know a sheet's size.
     void reserveRows(RowIndex count) { m_rows.reserve(count < kXlsxGrid.rows ? count : kXlsxGrid.rows); }
 

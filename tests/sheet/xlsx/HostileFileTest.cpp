@@ -410,11 +410,13 @@ TEST(LocalDefects, CostOnlyTheirCellOrPart)
              std::string rows;
              for (int r = 2; r <= 1048576; r += 3)
                  rows += "<row r=\"" + std::to_string(r) + "\" ht=\"15\"/>";
-             return rows;
+             return rows + "<row r=\"1048576\" ht=\"30\"/>";
          }() + "</sheetData>")),
          [](const Workbook& b) {
              EXPECT_EQ(numberAt(b, 0, 0, 1), 7);
-             EXPECT_EQ(b.sheet(0).rowCount(), 1048576u - 2);
+             EXPECT_EQ(b.sheet(0).storedRows().size(), 2u);  // rows at the default height are not kept
+             EXPECT_EQ(b.sheet(0).rowCount(), 1048576u);
+             EXPECT_EQ(b.sheet(0).row(1048575)->height, 30);
          }},
     };
     for (const LocalDefect& c : cases) {

@@ -237,6 +237,10 @@ void SheetReader::startRow(const char** attrs)
     double height = -1;
     if (heightText && (!parseNumber(std::string_view(heightText), height) || !std::isfinite(height)))
         height = -1;
+    // A row at the sheet's default height says nothing: stored, a file listing every row of the
+    // grid that way would cost a million rows for nothing.
+    if (height == m_sheet.defaultRowHeight)
+        height = -1;
     std::uint32_t xf = 0;
     const bool styled = customFormat && parseAttr(styleText, xf);
     if (height >= 0 || hidden || styled) {
