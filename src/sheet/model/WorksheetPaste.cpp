@@ -271,8 +271,7 @@ void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, 
                     break;
                 case AddResult::Kind::FormulaPlus:
                     out = dest;
-                    out.formula = addFormula("(" + formulaOf(dest) + ")+" + numberText(value.v.number));
-                    out.flags &= std::uint8_t(~Cell::kSharedFormula);
+                    out.formula = addFormula("(" + m_formulas[dest.formula] + ")+" + numberText(value.v.number));
                     if (res.cachedError) {
                         out.cachedType = CellType::Error;
                         out.error = *res.cachedError;
