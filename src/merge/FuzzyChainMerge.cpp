@@ -18,6 +18,9 @@ bool fitsBelow(const sheet::Worksheet& target, const std::vector<FuzzyChainMerge
 {
     long rowsNeeded = 0, widest = 0;
     for (const FuzzyChainMerge::Block& b : blocks) {
+        // An empty sheet's block pastes nothing, and the next block lands where this one would.
+        if (b.sheet->isBlank() && b.sheet->merges().empty())
+            continue;
         rowsNeeded += b.rowCount();
         widest = std::max(widest, b.columns);
     }
@@ -118,6 +121,10 @@ FuzzyChainMerge::Outcome FuzzyChainMerge::run(const std::vector<SourceRow>& rows
             if (ok && target && !fitsBelow(*target, blocks)) {
                 ok = false;
                 blocks.clear();
+                frame.setFailureReason(QStringLiteral("its data does not fit below the rows already merged "
+                                                      "(the result's grid ends at row %1, column %2)")
+                                           .arg(target->grid().rows)
+                                           .arg(target->grid().cols));
             }
             if (ok && !std::all_of(blocks.begin(), blocks.end(),
                                    [&](const Block& b) { return frame.resultCanHold(b, options.valuesOnly); })) {

@@ -24,6 +24,9 @@ public:
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgressValue(int value) = 0;
     virtual void addReportLine(const QString& line) = 0;
+    // Why the source of the failure line just added was refused (the reader's own words). The
+    // report window shows only the line; hosts that keep a log may show the reason after it.
+    virtual void reportFailureReason(const QString& /*reason*/) {}
     // An index with no line leaves the selection as it was.
     virtual void selectReportLine(int index) = 0;
 

@@ -8,6 +8,18 @@
 
 namespace merge {
 
+namespace {
+
+// Anything at the name takes it: a file, a folder, a symbolic link, even one that leads nowhere
+// (copying onto a dangling link would follow it, or fail).
+bool nameTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
 QString ResultFile::extensionFor(const std::vector<SourceRow>& rows)
 {
     for (const SourceRow& row : rows)
@@ -61,13 +73,13 @@ ResultFile::Made ResultFile::copyTemplate(const QString& templatePath, const QSt
     QString target;
     for (int second = 0; second < 24 * 60 * 60 && target.isEmpty(); ++second) {
         const QString name = fileName(start.addSecs(second), extension);
-        if (!tried.insert(name).second || QFileInfo::exists(folder + name))
+        if (!tried.insert(name).second || nameTaken(folder + name))
             continue;
         if (QFile::copy(templatePath, folder + name)) {
             target = folder + name;
             break;
         }
-        if (!QFileInfo::exists(folder + name)) {
+        if (!nameTaken(folder + name)) {
             made.error = QStringLiteral("无法复制模板文件到：") + QDir::toNativeSeparators(folder + name);
             return made;
         }

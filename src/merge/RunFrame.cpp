@@ -37,8 +37,8 @@ std::uint64_t cellCount(const sheet::Workbook& book)
     std::uint64_t cells = 0;
     for (std::size_t s = 0; s < book.sheetCount(); ++s) {
         const sheet::Worksheet& ws = book.sheet(s);
-        for (sheet::RowIndex r = 0; r < ws.rowCount(); ++r)
-            cells += ws.row(r)->cells.size();
+        for (const auto& stored : ws.storedRows())
+            cells += stored.data.cells.size();
     }
     return cells;
 }
@@ -133,12 +133,18 @@ void RunFrame::showRowProgress(int i)
 sheet::Workbook* RunFrame::openSource(int i)
 {
     m_source = nullptr;
+    m_failureReason.clear();
     const double started = RunStats::now();
     try {
         m_source = &m_app->Workbooks().Open(fsPath(row(i).path), false);
         m_stats.sourceCells += cellCount(*m_source);
-    } catch (const std::exception&) {
+    } catch (const sheet::SheetError& e) {
         m_source = nullptr;
+        m_failureReason = QString::fromStdString(e.where().empty() ? std::string(e.what())
+                                                                    : std::string(e.what()) + " (" + e.where() + ")");
+    } catch (const std::exception& e) {
+        m_source = nullptr;
+        m_failureReason = QString::fromStdString(e.what());
     }
     m_stats.readSeconds += RunStats::now() - started;
     return m_source;
@@ -160,6 +166,8 @@ void RunFrame::closeSource()
 void RunFrame::reportRow(int i, bool ok)
 {
     m_host.addReportLine(reportLine(row(i).path, ok));
+    if (!ok && !m_failureReason.isEmpty())
+        m_host.reportFailureReason(m_failureReason);
     m_host.selectReportLine(i);
 }
 

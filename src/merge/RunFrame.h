@@ -73,7 +73,11 @@ public:
     void setCutCopyMode(bool on);
     void closeSource();                 // without saving; nothing when no source is open
     // Adds row i's report line and selects line i (left alone when the list has no line i).
+    // A failure line is followed by its reason (see setFailureReason) for hosts that show one.
     void reportRow(int i, bool ok);
+    // Why the current row fails, when the open worked but the row cannot go in. openSource sets
+    // the reader's own reason and clears it for a source that opens.
+    void setFailureReason(const QString& reason) { m_failureReason = reason; }
 
     // ---- outcome test ----
     static QString joinedSheetNames(const sheet::Workbook& book);
@@ -170,6 +174,7 @@ private:
     std::unique_ptr<sheet::Application> m_app;
     sheet::Workbook* m_result = nullptr;
     sheet::Workbook* m_source = nullptr;
+    QString m_failureReason;
     RunStats m_stats;
     double m_engineStarted = 0;  // seconds on the stats clock
 };

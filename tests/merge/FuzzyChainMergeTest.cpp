@@ -412,3 +412,22 @@ TEST_F(FuzzyChainRun, SourceThatDoesNotFitTheResultGridFailsInsteadOfBeingCut)
     EXPECT_EQ(result[39999], "r40000");
     EXPECT_EQ(result[40000], "s1");
 }
+
+TEST_F(FuzzyChainRun, EmptySheetsTakeNoRowOfTheGrid)
+{
+    // One sheet fills the .xls result's 65,536 rows exactly; the empty sheet beside it adds nothing.
+    std::vector<std::vector<std::string>> full;
+    for (int r = 1; r <= 65536; ++r)
+        full.push_back({"r" + std::to_string(r)});
+    const QString xlsx = box.source("full.xlsx");
+    writeBook(xlsx, {{"Data", full}, {"Empty", {}}});
+    const QString xls = box.source("full.xls");
+    ASSERT_TRUE(QFile::rename(xlsx, xls));
+    rows.push_back({xls, true});
+    const auto outcome = run(counts("0", "0"));
+    ASSERT_TRUE(outcome.written) << why();
+    EXPECT_EQ(host.lines, okLines());
+    const Texts result = resultColumnA(outcome);
+    ASSERT_EQ(result.size(), 65536u);
+    EXPECT_EQ(result.back(), "r65536");
+}

@@ -125,3 +125,60 @@ TEST(StringPool, EqualTextsShareOneIdThroughGrowth)
     EXPECT_EQ(pool.text(withNul), std::string_view("a\0b", 3));
     EXPECT_EQ(pool.size(), 5000u + 4);
 }
+
+// Rows are stored only where something was put: a thousand sheets each touching the last row
+// stay small, and rows written backwards or deleted read back in order.
+TEST(Worksheet, RowStoreIsSparseAndOrdered)
+{
+    SharedTables tables;
+    Workbook book(tables, FileFormat::Xlsx);
+    for (int s = 0; s < 1000; ++s)
+        book.appendSheet("S" + std::to_string(s)).setNumber(kXlsxGrid.rows - 1, 0, s);
+    EXPECT_EQ(book.sheet(999).rowCount(), kXlsxGrid.rows);
+    EXPECT_EQ(book.sheet(999).cell(kXlsxGrid.rows - 1, 0)->v.number, 999);
+    EXPECT_EQ(book.sheet(999).row(5)->cells.size(), 0u);  // an absent row reads as an empty one
+
+    Worksheet& ws = book.sheet(0);
+    for (RowIndex r = 200000; r > 0; r -= 1000)
+        ws.setNumber(r, 1, r);
+    ws.rowForWrite(70000).height = 30;
+    ws.deleteRows({1000, 70000, 7});
+    struct Case { RowIndex row; double value; };
+    for (const Case& c : {Case{2000 - 2, 2000}, Case{3000 - 2, 3000}, Case{69000 - 2, 69000}, Case{71000 - 3, 71000}}) {
+        const Cell* cell = ws.cell(c.row, 1);
+        ASSERT_NE(cell, nullptr) << c.row;
+        EXPECT_EQ(cell->v.number, c.value) << c.row;
+    }
+    EXPECT_EQ(ws.rowCount(), kXlsxGrid.rows - 3);
+    EXPECT_EQ(ws.row(70000 - 2)->height, -1.0);  // the high row went with row 70001
+    EXPECT_EQ(ws.countNonBlank({0, 0, kXlsxGrid.rows - 1, 1}), 200u - 2 + 1);
+}
+
+// A shared formula keeps one text; each member's text is made from it, and changes that rewrite
+// formulas give members their own texts first.
+TEST(Worksheet, SharedFormulaMembersReadTheirOwnText)
+{
+    SharedTables tables;
+    Workbook book(tables, FileFormat::Xlsx);
+    Worksheet& ws = book.appendSheet("S");
+    const std::uint32_t group = ws.addSharedFormula("A1*2+$A$1", 0, 1);
+    struct Member { RowIndex row; ColIndex col; const char* text; };
+    const Member members[] = {{0, 2, "B1*2+$A$1"}, {2, 1, "A3*2+$A$1"}, {4, 3, "C5*2+$A$1"}};
+    for (const Member& m : members) {
+        Cell c;
+        c.col = m.col;
+        c.cachedType = CellType::Number;
+        ws.shareFormula(c, m.row, group);
+        ws.setCell(m.row, c);
+    }
+    for (const Member& m : members)
+        EXPECT_EQ(ws.formulaOf(*ws.cell(m.row, m.col)), m.text);
+    EXPECT_EQ(ws.sharedFormulaCount(), 1u);
+
+    ws.deleteRows({1});
+    EXPECT_EQ(ws.formulaOf(*ws.cell(0, 2)), "B1*2+$A$1");
+    EXPECT_EQ(ws.formulaOf(*ws.cell(1, 1)), "A2*2+$A$1");
+    EXPECT_EQ(ws.formulaOf(*ws.cell(3, 3)), "C4*2+$A$1");
+    EXPECT_FALSE(ws.cell(1, 1)->flags & Cell::kSharedFormula);
+    EXPECT_EQ(ws.sharedFormulaCount(), 0u);
+}

@@ -15,6 +15,8 @@ public:
     void setProgressMaximum(int) override {}
     void setProgressValue(int) override {}
     void addReportLine(const QString& line) override;
+    // After the failure line, on standard error, so a suite of damaged files can be sorted.
+    void reportFailureReason(const QString& reason) override;
     void selectReportLine(int) override {}
     void setPageProgress(int, int) override {}
     void showMessage(const QString& text, const QString& title, platform::MessageBoxes::Icon icon) override;

@@ -40,6 +40,9 @@ struct Cell {
     } v{0.0};
 
     static constexpr std::uint8_t kArrayFormula = 1;  // the anchor of an array formula
+    // A member of a shared formula: `formula` names the member (Worksheet::shareFormula), not a
+    // text of its own. Only the sheet that made it reads it; copies of the cell get their text.
+    static constexpr std::uint8_t kSharedFormula = 2;
 
     // The value a reader of the cell sees: the cached result for formulas.
     CellType valueType() const { return type == CellType::Formula ? cachedType : type; }

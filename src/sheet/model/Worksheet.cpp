@@ -85,19 +85,25 @@ void Worksheet::applyRowDeletes(std::span<const RowIndex> rows)
 {
     if (rows.empty())
         return;
+    unshareFormulas();  // members know their rows, which are about to move
     // One pass: every kept row moves up by the number of deleted rows above it.
     if (rows.front() < m_rows.size()) {
-        std::size_t out = rows.front(), next = 0;
-        for (std::size_t r = rows.front(); r < m_rows.size(); ++r) {
-            if (next < rows.size() && rows[next] == r) {
+        auto& entries = m_rows.entries();
+        std::size_t out = 0, next = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const RowIndex r = entries[i].row;
+            while (next < rows.size() && rows[next] < r)
                 ++next;
+            if (next < rows.size() && rows[next] == r)
                 continue;
-            }
-            if (out != r)
-                m_rows[out] = std::move(m_rows[r]);
+            entries[i].row = r - RowIndex(next);
+            if (out != i)
+                entries[out] = std::move(entries[i]);
             ++out;
         }
-        m_rows.resize(out);
+        entries.resize(out);
+        const std::size_t gone = std::size_t(std::lower_bound(rows.begin(), rows.end(), RowIndex(m_rows.size())) - rows.begin());
+        m_rows.resize(m_rows.size() - gone);
     }
 
     const auto deleted = [&](RowIndex r) { return std::binary_search(rows.begin(), rows.end(), r); };
@@ -131,11 +137,12 @@ void Worksheet::rewriteFormulasAfterDelete(std::span<const RowIndex> rows)
 {
     for (std::size_t s = 0; s < m_book->sheetCount(); ++s) {
         Worksheet& ws = *m_book->m_sheets[s];
+        ws.unshareFormulas();
         const bool same = &ws == this;
         // Cells may share one formula text; each text moves once.
         std::vector<bool> done(ws.m_formulas.size(), false);
-        for (RowData& row : ws.m_rows) {
-            for (const Cell& c : row.cells) {
+        for (auto& entry : ws.m_rows.entries()) {
+            for (const Cell& c : entry.data.cells) {
                 if (c.type != CellType::Formula || c.formula >= ws.m_formulas.size() || done[c.formula])
                     continue;
                 done[c.formula] = true;
@@ -163,14 +170,18 @@ const RowData* Worksheet::row(RowIndex r) const
     return r < m_rows.size() ? &m_rows[r] : nullptr;
 }
 
+const std::vector<RowStore::Entry>& Worksheet::storedRows() const
+{
+    settle();
+    return m_rows.entries();
+}
+
 RowData& Worksheet::rowForWrite(RowIndex r)
 {
     settle();
     if (r >= grid().rows)
         throw SheetError(ErrorKind::OutsideGrid, "Row " + std::to_string(r + 1) + " lies outside the grid.", m_name);
     forgetUsed();  // the caller may change anything in the row
-    if (r >= m_rows.size())
-        m_rows.resize(std::size_t(r) + 1);
     return m_rows[r];
 }
 
@@ -193,8 +204,6 @@ void Worksheet::setCell(RowIndex r, const Cell& cell)
         throw SheetError(ErrorKind::OutsideGrid, "Column " + std::to_string(cell.col + 1) + " lies outside the grid.", m_name);
     if (r >= grid().rows)
         throw SheetError(ErrorKind::OutsideGrid, "Row " + std::to_string(r + 1) + " lies outside the grid.", m_name);
-    if (r >= m_rows.size())
-        m_rows.resize(std::size_t(r) + 1);
     auto& cells = m_rows[r].cells;
     bool replaced = false;
     if (cells.empty() || cells.back().col < cell.col) {
@@ -217,9 +226,10 @@ void Worksheet::setCell(RowIndex r, const Cell& cell)
 void Worksheet::eraseCell(RowIndex r, ColIndex c)
 {
     settle();
-    if (r >= m_rows.size())
+    RowData* row = m_rows.find(r);
+    if (!row)
         return;
-    auto& cells = m_rows[r].cells;
+    auto& cells = row->cells;
     auto it = firstAtOrAfter(cells, c);
     if (it != cells.end() && it->col == c) {
         cells.erase(it);
@@ -289,7 +299,48 @@ const std::string& Worksheet::stringOf(const Cell& cell) const
 const std::string& Worksheet::formulaOf(const Cell& cell) const
 {
     settle();
+    if (cell.flags & Cell::kSharedFormula) {
+        const SharedMember& member = m_sharedMembers[cell.formula];
+        const SharedGroup& group = m_sharedGroups[member.group];
+        thread_local std::string text;
+        text = formula::shiftFormula(group.text, long(member.row) - long(group.row), long(cell.col) - long(group.col),
+                                     grid());
+        return text;
+    }
     return m_formulas[cell.formula];
+}
+
+std::uint32_t Worksheet::addSharedFormula(std::string_view a1, RowIndex anchorRow, ColIndex anchorCol)
+{
+    m_sharedGroups.push_back(SharedGroup{std::string(a1), anchorRow, anchorCol});
+    return std::uint32_t(m_sharedGroups.size() - 1);
+}
+
+void Worksheet::shareFormula(Cell& cell, RowIndex row, std::uint32_t group)
+{
+    m_sharedMembers.push_back(SharedMember{group, row});
+    cell.type = CellType::Formula;
+    cell.flags |= Cell::kSharedFormula;
+    cell.formula = std::uint32_t(m_sharedMembers.size() - 1);
+}
+
+void Worksheet::unshareFormulas() const
+{
+    if (m_sharedMembers.empty())
+        return;
+    auto* self = const_cast<Worksheet*>(this);
+    for (auto& entry : self->m_rows.entries())
+        for (Cell& c : entry.data.cells)
+            if (c.type == CellType::Formula && (c.flags & Cell::kSharedFormula)) {
+                const SharedMember& member = m_sharedMembers[c.formula];
+                const SharedGroup& group = m_sharedGroups[member.group];
+                const long dRow = long(member.row) - long(group.row), dCol = long(c.col) - long(group.col);
+                c.flags &= std::uint8_t(~Cell::kSharedFormula);
+                c.formula = self->addFormula(dRow == 0 && dCol == 0 ? group.text
+                                                                    : formula::shiftFormula(group.text, dRow, dCol, grid()));
+            }
+    std::vector<SharedMember>().swap(self->m_sharedMembers);
+    std::vector<SharedGroup>().swap(self->m_sharedGroups);
 }
 
 std::uint32_t Worksheet::addFormula(std::string_view a1)
@@ -301,6 +352,7 @@ std::uint32_t Worksheet::addFormula(std::string_view a1)
 const std::vector<std::string>& Worksheet::formulas() const
 {
     settle();
+    unshareFormulas();
     return m_formulas;
 }
 
@@ -324,10 +376,12 @@ const std::vector<CellRect>& Worksheet::merges() const
 
 void Worksheet::releaseData()
 {
-    std::vector<RowData>().swap(m_rows);
+    m_rows.release();
     m_columns.clear();
     std::vector<CellRect>().swap(m_merges);
     std::vector<std::string>(1).swap(m_formulas);
+    std::vector<SharedGroup>().swap(m_sharedGroups);
+    std::vector<SharedMember>().swap(m_sharedMembers);
     m_pendingDeletes.clear();
     forgetUsed();
 }
@@ -350,31 +404,54 @@ void Worksheet::computeUsed() const
 {
     bool any = false;
     CellRect box;
-    for (RowIndex r = 0; r < m_rows.size(); ++r)
-        for (const Cell& c : m_rows[r].cells)
+    for (const auto& entry : m_rows.entries())
+        for (const Cell& c : entry.data.cells)
             if (c.hasContent() || c.style != 0)
-                includeCell(box, any, r, c.col);
+                includeCell(box, any, entry.row, c.col);
     m_usedFromCells = any;
 
+    // Formatted rows widen only the row bounds, formatted columns only the column bounds; with
+    // nothing else used, column A (row 1) stands in for the other direction. A run of formatted
+    // columns that reaches the grid's last column is a format laid over "the rest of the sheet"
+    // (<col min="30" max="16384" style="3"/>) and does not count, nor does such a run of rows:
+    // the sheet stays as wide as its data, as its own dimension says.
+    const GridLimits g = grid();
+    ColIndex colRunStart = g.cols;   // first column of the formatted run ending at the last column
+    for (auto it = m_columns.rbegin(); it != m_columns.rend(); ++it) {
+        if (it->first + 1 != colRunStart || !it->second.hasStyle || it->second.style == 0)
+            break;
+        colRunStart = it->first;
+    }
+    RowIndex rowRunStart = g.rows;
+    {
+        const auto& entries = m_rows.entries();
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (it->row + 1 != rowRunStart || !it->data.hasStyle || it->data.style == 0)
+                break;
+            rowRunStart = it->row;
+        }
+    }
     bool anyStyledRow = false, anyStyledCol = false;
     CellRect styled{};
-    for (RowIndex r = 0; r < m_rows.size(); ++r) {
-        const RowData& row = m_rows[r];
-        if (row.hasStyle && row.style != 0) {
+    for (const auto& entry : m_rows.entries()) {
+        const RowIndex r = entry.row;
+        if (r >= rowRunStart)
+            break;
+        if (entry.data.hasStyle && entry.data.style != 0) {
             styled.firstRow = anyStyledRow ? std::min(styled.firstRow, r) : r;
             styled.lastRow = anyStyledRow ? std::max(styled.lastRow, r) : r;
             anyStyledRow = true;
         }
     }
     for (const auto& [c, info] : m_columns) {
+        if (c >= colRunStart)
+            break;
         if (info.hasStyle && info.style != 0) {
             styled.firstCol = anyStyledCol ? std::min(styled.firstCol, c) : c;
             styled.lastCol = anyStyledCol ? std::max(styled.lastCol, c) : c;
             anyStyledCol = true;
         }
     }
-    // Formatted rows widen only the row bounds, formatted columns only the column bounds; with
-    // nothing else used, column A (row 1) stands in for the other direction.
     if (anyStyledRow) {
         includeCell(box, any, styled.firstRow, any ? box.firstCol : 0);
         includeCell(box, any, styled.lastRow, box.firstCol);
@@ -434,8 +511,9 @@ std::uint64_t Worksheet::countNonBlank(const CellRect& rect) const
 {
     settleRow(rect.lastRow);
     std::uint64_t n = 0;
-    for (RowIndex r = rect.firstRow; r <= rect.lastRow && r < m_rows.size(); ++r) {
-        const auto& cells = m_rows[r].cells;
+    const auto& entries = m_rows.entries();
+    for (auto row = m_rows.firstFrom(rect.firstRow); row != entries.end() && row->row <= rect.lastRow; ++row) {
+        const auto& cells = row->data.cells;
         for (auto it = firstAtOrAfter(cells, rect.firstCol); it != cells.end() && it->col <= rect.lastCol; ++it)
             if (it->hasContent())
                 ++n;
@@ -448,8 +526,9 @@ void Worksheet::clearRect(const CellRect& rect)
     settle();
     const bool wholeRows = rect.firstCol == 0 && rect.lastCol + 1 >= grid().cols;
     const bool wholeCols = rect.firstRow == 0 && rect.lastRow + 1 >= grid().rows;
-    for (RowIndex r = rect.firstRow; r <= rect.lastRow && r < m_rows.size(); ++r) {
-        RowData& row = m_rows[r];
+    auto& entries = m_rows.entries();
+    for (auto it = m_rows.firstFrom(rect.firstRow); it != entries.end() && it->row <= rect.lastRow; ++it) {
+        RowData& row = it->data;
         auto first = firstAtOrAfter(row.cells, rect.firstCol);
         auto last = std::upper_bound(first, row.cells.end(), rect.lastCol,
                                      [](ColIndex col, const Cell& a) { return col < a.col; });
@@ -469,8 +548,10 @@ void Worksheet::clearRect(const CellRect& rect)
         return m.firstRow <= rect.lastRow && m.lastRow >= rect.firstRow && m.firstCol <= rect.lastCol
             && m.lastCol >= rect.firstCol;
     });
-    if (wholeRows && wholeCols)
+    if (wholeRows && wholeCols) {
+        unshareFormulas();
         m_formulas.resize(1);  // nothing refers to them any more
+    }
     forgetUsed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "sheet/model/Cell.h"
 #include "sheet/model/Grid.h"
+#include "sheet/model/RowStore.h"
 
 #include <map>
 #include <span>
@@ -16,14 +17,6 @@ class CopyBuffer;
 class Range;
 class Workbook;
 struct SharedTables;
-
-struct RowData {
-    std::vector<Cell> cells;      // sorted by column, at most one per column
-    double height = -1.0;         // points; < 0: the sheet's default height
-    std::uint32_t style = 0;      // whole-row format when hasStyle
-    bool hidden = false;
-    bool hasStyle = false;
-};
 
 struct ColumnInfo {
     double width = -1.0;          // characters as xlsx stores them; < 0: the sheet's default width
@@ -58,10 +51,15 @@ public:
     double defaultRowHeight = 15.0;   // points
     double defaultColWidth = 8.43;    // characters
 
-    // Rows up to the last one touched; rows past rowCount() are empty.
+    // Rows up to the last one touched; rows past rowCount() are empty. Only rows something was
+    // stored in take memory (see RowStore).
     RowIndex rowCount() const;
+    // Never null below rowCount(): a row nothing was stored in reads as an empty one.
     const RowData* row(RowIndex r) const;
-    RowData& rowForWrite(RowIndex r);   // grows the row table as needed; throws OutsideGrid
+    RowData& rowForWrite(RowIndex r);   // stores the row if it was not; throws OutsideGrid
+    // The rows something was stored in, ascending: walks that need no empty rows take this
+    // rather than every row up to rowCount().
+    const std::vector<RowStore::Entry>& storedRows() const;
     // Room for `count` rows without changing rowCount(): readers that know a sheet's size.
     void reserveRows(RowIndex count) { m_rows.reserve(count < kXlsxGrid.rows ? count : kXlsxGrid.rows); }
 
@@ -80,9 +78,28 @@ public:
 
     // Text of cell's string value (String cells and formulas with a cached string).
     const std::string& stringOf(const Cell& cell) const;
+    // A formula cell's A1 text. For a member of a shared formula the text is made on demand and
+    // stays valid until the next formulaOf call on the same thread.
     const std::string& formulaOf(const Cell& cell) const;
     std::uint32_t addFormula(std::string_view a1);
+    // The plain formula table that `Cell::formula` indexes. Shared formulas are first given a text
+    // per cell, so callers that index it directly see every formula cell as a plain one.
     const std::vector<std::string>& formulas() const;
+
+    // ---- shared formulas ----
+    // A formula the file gives once for a range of cells (xlsx <f t="shared">, BIFF SHRFMLA) stays
+    // one text: the group holds the text as it reads at its anchor cell, each member cell holds a
+    // small reference, and a member's own text is the group's moved by the member's distance from
+    // the anchor (formulaOf). A reader:
+    //     const auto group = ws.addSharedFormula("A1*2", anchorRow, anchorCol);
+    //     cell.type = CellType::Formula; ws.shareFormula(cell, row, group);   // for every member
+    //     ws.setCell(row, cell);                                              // or a row write
+    // Changes that rewrite formulas (row deletes, renames, pastes into the sheet, sheet copies)
+    // first give every member its own text.
+    std::uint32_t addSharedFormula(std::string_view a1, RowIndex anchorRow, ColIndex anchorCol);
+    // Makes `cell` (stored at `row`, column cell.col) a member of `group`.
+    void shareFormula(Cell& cell, RowIndex row, std::uint32_t group);
+    std::size_t sharedFormulaCount() const { return m_sharedGroups.size(); }
 
     std::map<ColIndex, ColumnInfo>& columns();
     const std::map<ColIndex, ColumnInfo>& columns() const { return m_columns; }
@@ -92,7 +109,8 @@ public:
     // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
     // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
     void deleteRows(std::vector<RowIndex> rows);
-    // Bounding box of content and formats (cells, formatted rows and columns); false if none.
+    // Bounding box of content and formats (cells, formatted rows and columns, except runs of
+    // formatted rows or columns that reach the grid's end); false if none.
     // Kept between calls and widened as blocks are appended, so asking per block is cheap.
     bool usedRect(CellRect& out) const;
 
@@ -154,10 +172,23 @@ private:
 
     Workbook* m_book;
     std::string m_name;
-    std::vector<RowData> m_rows;
+    RowStore m_rows;
     std::map<ColIndex, ColumnInfo> m_columns;
     std::vector<CellRect> m_merges;
     std::vector<std::string> m_formulas;
+    struct SharedGroup {
+        std::string text;
+        RowIndex row;
+        ColIndex col;
+    };
+    struct SharedMember {
+        std::uint32_t group;
+        RowIndex row;
+    };
+    std::vector<SharedGroup> m_sharedGroups;
+    std::vector<SharedMember> m_sharedMembers;   // what a member cell's `formula` indexes
+    // Gives every member of a shared formula its own text (see formulas()).
+    void unshareFormulas() const;
 
     std::vector<RowIndex> m_pendingDeletes;   // queued rows, each above the one queued before it
 

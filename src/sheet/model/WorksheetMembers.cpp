@@ -54,9 +54,10 @@ void Worksheet::setName(const std::string& name)
     m_name = name;
     for (std::size_t s = 0; s < m_book->sheetCount(); ++s) {
         Worksheet& ws = m_book->sheet(s);
+        ws.unshareFormulas();
         std::vector<bool> done(ws.m_formulas.size(), false);
-        for (RowData& row : ws.m_rows)
-            for (const Cell& c : row.cells) {
+        for (auto& entry : ws.m_rows.entries())
+            for (const Cell& c : entry.data.cells) {
                 if (c.type != CellType::Formula || c.formula >= done.size() || done[c.formula])
                     continue;
                 done[c.formula] = true;
@@ -248,9 +249,11 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
     std::vector<std::uint32_t> index(source.m_formulas.size(), 0);
     const std::size_t rows = std::min<std::size_t>(source.m_rows.size(), g.rows);
     m_rows.resize(rows);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const RowData& from = source.m_rows[r];
-        RowData& to = m_rows[r];
+    for (const auto& entry : source.m_rows.entries()) {
+        if (entry.row >= rows)
+            break;
+        const RowData& from = entry.data;
+        RowData& to = m_rows[entry.row];
         to.height = from.height;
         to.style = from.style;
         to.hidden = from.hidden;
@@ -260,7 +263,19 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
             if (c.col >= g.cols)
                 break;
             Cell out = c;
-            if (c.type == CellType::Formula) {
+            if (c.type == CellType::Formula && (c.flags & Cell::kSharedFormula)) {
+                // A member of a shared formula: the copy gets the member's own text.
+                const std::string& text = source.formulaOf(c);
+                out.flags &= std::uint8_t(~Cell::kSharedFormula);
+                if (otherBook && !formula::formulaScope(text).staysOnItsSheet()) {
+                    out.type = c.cachedType == CellType::Formula ? CellType::Blank : c.cachedType;
+                    out.cachedType = CellType::Blank;
+                    out.formula = 0;
+                    out.flags = 0;
+                } else {
+                    out.formula = addFormula(g == source.grid() ? text : formula::shiftFormula(text, 0, 0, g));
+                }
+            } else if (c.type == CellType::Formula) {
                 if (index[c.formula] == 0) {
                     const std::string& text = source.m_formulas[c.formula];
                     if (otherBook && !formula::formulaScope(text).staysOnItsSheet())

@@ -122,8 +122,9 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
     }
 
     bool replacedSomething = false;
-    for (RowIndex r = dst.firstRow; r <= dst.lastRow && r < m_rows.size(); ++r) {
-        auto& cells = m_rows[r].cells;
+    auto& stored = m_rows.entries();
+    for (auto row = m_rows.firstFrom(dst.firstRow); row != stored.end() && row->row <= dst.lastRow; ++row) {
+        auto& cells = row->data.cells;
         auto first = std::lower_bound(cells.begin(), cells.end(), dst.firstCol,
                                       [](const Cell& a, ColIndex col) { return a.col < col; });
         auto last = std::upper_bound(first, cells.end(), dst.lastCol,
@@ -154,16 +155,20 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
             c.col += c0;
             if (c.type == CellType::Formula) {
                 const std::uint32_t index = formulaIndex[c.formula];
-                if (index == kAsValue)
+                if (index == kAsValue) {
                     c = valueOf(c);
-                else
+                } else {
                     c.formula = index;
+                    c.flags &= std::uint8_t(~Cell::kSharedFormula);  // the buffer holds its own text
+                }
             }
             if (!c.hasContent() && c.style == 0)
                 continue;
             incoming.push_back(c);
             includeCell(placed, anyPlaced, r0 + i, c.col);
         }
+        if (incoming.empty())
+            continue;
         auto& row = m_rows[r0 + i].cells;
         auto at = std::lower_bound(row.begin(), row.end(), c0, [](const Cell& a, ColIndex col) { return a.col < col; });
         row.insert(at, incoming.begin(), incoming.end());
@@ -197,10 +202,8 @@ void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, 
     for (std::size_t i = 0; i < rowsToVisit; ++i) {
         const RowIndex r = RowIndex(r0 + i);
         const std::span<const Cell> from = i < buffer.storedRows() ? buffer.rowCells(std::uint32_t(i)) : std::span<const Cell>{};
-        if (from.empty() && (r >= m_rows.size() || skipBlanks))
+        if (from.empty() && (skipBlanks || !m_rows.find(r)))
             continue;  // a blank source changes nothing then (or there is nothing to change)
-        if (r >= m_rows.size())
-            m_rows.resize(std::size_t(r) + 1);
         auto& cells = m_rows[r].cells;
         auto first = std::lower_bound(cells.begin(), cells.end(), dst.firstCol,
                                       [](const Cell& a, ColIndex col) { return a.col < col; });

@@ -7,6 +7,8 @@
 #include "sheet/io/zip/ZipArchive.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/SheetError.h"
+#include "sheet/model/Workbook.h"
+#include "sheet/model/Worksheet.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,38 @@ const HostileCase kCases[] = {
          return cols + "</cols><sheetData/>";
      }()),
      ErrorKind::Damaged, "S"},
+    {"NestingPastTheLimit", withSheet("<sheetData>" + [] {
+         std::string deep;
+         for (int i = 0; i < 300; ++i)
+             deep += "<x>";
+         return deep;
+     }()), ErrorKind::LimitExceeded, kSheet1},
+    {"FontsPastAnyRealFile",
+     [](const std::filesystem::path& p) {
+         std::string fonts = "<fonts>";
+         for (int i = 0; i < 200001; ++i)
+             fonts += "<font/>";
+         XlsxFixture().styles(fonts + "</fonts>").sheet("S", "<sheetData/>").write(p);
+     },
+     ErrorKind::LimitExceeded, "styles"},
+    {"EmptySharedStringsPastWhatSheetsCanUse",
+     withMember("xl/sharedStrings.xml", "<sst>" + [] {
+         std::string items;
+         for (int i = 0; i < 1100000; ++i)
+             items += "<si/>";
+         return items;
+     }() + "</sst>"),
+     ErrorKind::LimitExceeded, "sharedStrings"},
+    {"SheetsSharingOnePart",
+     [](const std::filesystem::path& p) {
+         Members m = goodMembers();
+         std::string& book = m["xl/workbook.xml"];
+         const auto at = book.find("</sheets>");
+         ASSERT_NE(at, std::string::npos);
+         book.insert(at, "<sheet name=\"Twin\" sheetId=\"7\" r:id=\"rId1\"/>");
+         XlsxFixture::write(p, m);
+     },
+     ErrorKind::Damaged, kSheet1},
     {"ZipWithoutWorkbook", [](const std::filesystem::path& p) { writeZip(p, {{"hello.txt", "hi"}}); },
      ErrorKind::NotAWorkbook, "book.xlsx"},
     {"BinaryWorkbook",
@@ -261,6 +295,143 @@ TEST(HostileXlsx, Zip64ArchivesAreRead)
     auto book = io::readWorkbook(path, tables);
     ASSERT_EQ(book->sheetCount(), 1u);
     EXPECT_EQ(book->sheet(0).stringOf(*book->sheet(0).cell(0, 0)), "text");
+}
+
+// Defects that cost at most the cell or the optional part they sit in: the rest reads as the
+// spreadsheet application shows it.
+struct LocalDefect {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::function<void(const Workbook&)> check;
+};
+
+std::function<void(const std::filesystem::path&)> fixture(XlsxFixture f)
+{
+    return [f](const std::filesystem::path& p) { f.write(p); };
+}
+
+std::function<void(const std::filesystem::path&)> edited(XlsxFixture f, std::function<void(Members&)> edit)
+{
+    return [f, edit](const std::filesystem::path& p) {
+        Members m = f.members();
+        edit(m);
+        XlsxFixture::write(p, m);
+    };
+}
+
+const std::string kB1 = "<c r=\"B1\"><v>7</v></c>";
+
+double numberAt(const Workbook& book, std::size_t sheet, RowIndex r, ColIndex c)
+{
+    const Cell* cell = book.sheet(sheet).cell(r, c);
+    return cell && cell->type == CellType::Number ? cell->v.number : -1;
+}
+
+TEST(LocalDefects, CostOnlyTheirCellOrPart)
+{
+    const LocalDefect cases[] = {
+        {"EmptySharedStringIndex",
+         fixture(XlsxFixture().sharedStrings({"<t>t</t>"}).sheet(
+             "S", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c>" + kB1 + "</row></sheetData>")),
+         [](const Workbook& b) {
+             EXPECT_EQ(b.sheet(0).cell(0, 0), nullptr);
+             EXPECT_EQ(numberAt(b, 0, 0, 1), 7);
+         }},
+        {"RowNumberedZero",
+         fixture(XlsxFixture().sheet("S", "<sheetData><row r=\"0\"><c><v>5</v></c></row><row><c><v>6</v></c></row></sheetData>")),
+         [](const Workbook& b) {
+             EXPECT_EQ(numberAt(b, 0, 0, 0), 5);
+             EXPECT_EQ(numberAt(b, 0, 1, 0), 6);
+         }},
+        {"TimeOnlyDateCell",
+         fixture(XlsxFixture().sheet("S", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>12:30:00</v></c>"
+                                          "<c r=\"B1\" t=\"d\"><v>1899-12-30T06:00:00</v></c></row></sheetData>")),
+         [](const Workbook& b) {
+             EXPECT_DOUBLE_EQ(numberAt(b, 0, 0, 0), 12.5 / 24);
+             EXPECT_DOUBLE_EQ(numberAt(b, 0, 0, 1), 0.25);
+         }},
+        {"MissingSharedStringsUnused",
+         edited(XlsxFixture().sharedStrings({"<t>t</t>"}).sheet("S", "<sheetData><row r=\"1\">" + kB1 + "</row></sheetData>"),
+                [](Members& m) { m.erase("xl/sharedStrings.xml"); }),
+         [](const Workbook& b) { EXPECT_EQ(numberAt(b, 0, 0, 1), 7); }},
+        {"BadXmlInThePackageRelationships",
+         edited(XlsxFixture().sheet("S", "<sheetData><row r=\"1\">" + kB1 + "</row></sheetData>"),
+                [](Members& m) { m["_rels/.rels"] = "<Relationships><Relationship"; }),
+         [](const Workbook& b) { EXPECT_EQ(numberAt(b, 0, 0, 1), 7); }},
+        {"SheetEntryWithEmptyRelationship",
+         edited(XlsxFixture().sheet("S", "<sheetData><row r=\"1\">" + kB1 + "</row></sheetData>"),
+                [](Members& m) {
+                    std::string& book = m["xl/workbook.xml"];
+                    book.insert(book.find("</sheets>"), "<sheet name=\"Ghost\" sheetId=\"5\" r:id=\"\"/>");
+                }),
+         [](const Workbook& b) {
+             ASSERT_EQ(b.sheetCount(), 1u);
+             EXPECT_EQ(numberAt(b, 0, 0, 1), 7);
+         }},
+        {"DrawingAnchorColumnsAreNoColumnDefinitions",
+         fixture(XlsxFixture().sheet(
+             "S", "<sheetData><row r=\"1\">" + kB1 + "</row></sheetData>"
+                  "<controls><control shapeId=\"1\" r:id=\"rId9\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                  "officeDocument/2006/relationships\"><controlPr><anchor><from xmlns:xdr=\"http://schemas."
+                  "openxmlformats.org/drawingml/2006/spreadsheetDrawing\"><xdr:col>0</xdr:col><xdr:row>0</xdr:row>"
+                  "</from></anchor></controlPr></control></controls>")),
+         [](const Workbook& b) {
+             EXPECT_EQ(numberAt(b, 0, 0, 1), 7);
+             EXPECT_TRUE(b.sheet(0).columns().empty());
+         }},
+        {"ExtensionWorkbookPrKeeps1904",
+         edited(XlsxFixture()
+                    .workbookPr("date1904=\"1\"")
+                    .styles("<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs>")
+                    .sheet("S", "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row></sheetData>"),
+                [](Members& m) {
+                    std::string& book = m["xl/workbook.xml"];
+                    book.insert(book.find("</workbook>"),
+                                "<extLst><ext uri=\"{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}\" xmlns:x15=\"http://schemas."
+                                "microsoft.com/office/spreadsheetml/2010/11/main\"><x15:workbookPr chartTrackingRefBase="
+                                "\"1\"/></ext></extLst>");
+                }),
+         [](const Workbook& b) { EXPECT_EQ(numberAt(b, 0, 0, 0), 1462); }},
+        {"FormatsToTheLastColumnKeepTheSheetNarrow",
+         fixture(XlsxFixture()
+                     .styles("<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+                             "patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+                             "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fillId=\"1\" applyFill=\"1\"/></cellXfs>")
+                     .sheet("S", "<cols><col min=\"30\" max=\"16384\" style=\"1\"/></cols><sheetData><row r=\"96\">"
+                                 "<c r=\"Z96\"><v>1</v></c></row></sheetData>")),
+         [](const Workbook& b) {
+             CellRect used;
+             ASSERT_TRUE(b.sheet(0).usedRect(used));
+             EXPECT_EQ(used.lastCol, 25u);
+             EXPECT_EQ(used.lastRow, 95u);
+         }},
+        {"EmptyRowsDownToTheLastRow",
+         fixture(XlsxFixture().sheet("S", "<sheetData><row r=\"1\">" + kB1 + "</row>" + [] {
+             std::string rows;
+             for (int r = 2; r <= 1048576; r += 3)
+                 rows += "<row r=\"" + std::to_string(r) + "\" ht=\"15\"/>";
+             return rows + "<row r=\"1048576\" ht=\"30\"/>";
+         }() + "</sheetData>")),
+         [](const Workbook& b) {
+             EXPECT_EQ(numberAt(b, 0, 0, 1), 7);
+             EXPECT_EQ(b.sheet(0).storedRows().size(), 2u);  // rows at the default height are not kept
+             EXPECT_EQ(b.sheet(0).rowCount(), 1048576u);
+             EXPECT_EQ(b.sheet(0).row(1048575)->height, 30);
+         }},
+    };
+    for (const LocalDefect& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "book.xlsx";
+        c.make(path);
+        SharedTables tables;
+        try {
+            auto book = io::readWorkbook(path, tables);
+            c.check(*book);
+        } catch (const SheetError& e) {
+            ADD_FAILURE() << "refused: " << e.what() << " at " << e.where();
+        }
+    }
 }
 
 } // namespace

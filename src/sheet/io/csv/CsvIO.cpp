@@ -10,8 +10,9 @@ namespace sheet::io::csv {
 
 namespace {
 
-// A text file larger than this is no worksheet a spreadsheet could hold.
-constexpr std::uintmax_t kMaxCsvBytes = std::uintmax_t(1) << 30;
+// A text file larger than this is no worksheet we load: the sheet it makes takes a few times
+// the file's size, and a merge holds one source next to the result.
+constexpr std::uintmax_t kMaxCsvBytes = std::uintmax_t(256) << 20;
 
 std::string readFileBytes(const std::filesystem::path& path)
 {

@@ -39,21 +39,28 @@ std::optional<double> isoDateToSerial(std::string_view text)
 {
     double serial = 0;
     std::size_t pos = 0;
-    if (!text.empty() && text.front() != 'T') {
+    // A time of day alone, as some writers put it without the "T" ("12:30:00").
+    const bool timeOnly = text.size() >= 3 && text[2] == ':';
+    if (!text.empty() && text.front() != 'T' && !timeOnly) {
         unsigned y, m, d;
         if (!digits(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, m) || text[7] != '-'
             || !digits(text, 8, 2, d))
             return std::nullopt;
         static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (y < 1900 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leapYear(y)))
+        // The day before serial 1 (written 1899-12-30 or -31 by different programs) carries a
+        // time of day alone.
+        const bool dayZero = y == 1899 && m == 12 && (d == 30 || d == 31);
+        if (!dayZero && (y < 1900 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leapYear(y))))
             return std::nullopt;
-        const std::int64_t days = daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 31);
+        const std::int64_t days = dayZero ? 0 : daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 31);
         // Serial 60 is the phantom 29 Feb 1900: real dates from March 1900 on are one further.
         serial = double(days >= 60 ? days + 1 : days);
         pos = 10;
     }
-    if (pos < text.size()) {
-        if (text[pos] != 'T')
+    if (timeOnly)
+        pos = std::size_t(-1);  // the time starts at 0, as if after a "T"
+    if (pos == std::size_t(-1) || pos < text.size()) {
+        if (pos != std::size_t(-1) && text[pos] != 'T')
             return std::nullopt;
         unsigned h, mi, s = 0;
         if (!digits(text, pos + 1, 2, h) || pos + 3 >= text.size() || text[pos + 3] != ':' || !digits(text, pos + 4, 2, mi))

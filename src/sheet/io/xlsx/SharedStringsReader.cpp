@@ -1,6 +1,7 @@
 #include "sheet/io/xlsx/SharedStringsReader.h"
 
 #include "sheet/io/xlsx/XString.h"
+#include "sheet/model/SheetError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,6 +33,9 @@ void SharedStringsReader::endElement(std::string_view name)
     if (name == "t") {
         m_inText = false;
     } else if (name == "si") {
+        if (m_out.size() >= m_maxEntries)
+            throw SheetError(ErrorKind::LimitExceeded,
+                             "the shared string table holds more entries than its sheets could use", "sharedStrings");
         decodeXString(m_text);
         m_out.push_back(m_pool.intern(m_text));
         m_inItem = false;

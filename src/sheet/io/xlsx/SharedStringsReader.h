@@ -13,7 +13,9 @@ namespace sheet::io::xlsx {
 // of shared string i. Rich text keeps only its characters; phonetic guides are left out.
 class SharedStringsReader : public XmlHandler {
 public:
-    SharedStringsReader(StringPool& pool, std::vector<std::uint32_t>& out) : m_pool(pool), m_out(out) {}
+    // More than `maxEntries` entries refuse the part (LimitExceeded).
+    SharedStringsReader(StringPool& pool, std::vector<std::uint32_t>& out, std::size_t maxEntries = 1u << 31)
+        : m_pool(pool), m_out(out), m_maxEntries(maxEntries) {}
     void startElement(std::string_view name, const char** attrs) override;
     void endElement(std::string_view name) override;
     void characters(std::string_view text) override;
@@ -21,6 +23,7 @@ public:
 private:
     StringPool& m_pool;
     std::vector<std::uint32_t>& m_out;
+    std::size_t m_maxEntries;
     std::string m_text;
     bool m_inItem = false;
     bool m_inText = false;

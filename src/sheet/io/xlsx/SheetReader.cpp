@@ -1,6 +1,5 @@
 #include "sheet/io/xlsx/SheetReader.h"
 
-#include "sheet/formula/FormulaShift.h"
 #include "sheet/io/xlsx/IsoDate.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
 #include "sheet/io/xlsx/XString.h"
@@ -144,23 +143,30 @@ void SheetReader::startElement(std::string_view name, const char** attrs)
         }
         return;
     }
+    // Sheet-level elements count only where the sheet's own vocabulary puts them: drawings,
+    // controls and extensions nest elements of the same local names (<xdr:col>) deeper down.
+    const int level = depth();
     if (m_inSheetData) {
-        if (name == "c")
+        if (name == "c" && level == 4)
             startCell(attrs);
-        else if (name == "row")
+        else if (name == "row" && level == 3)
             startRow(attrs);
         return;
     }
-    if (name == "sheetData")
-        m_inSheetData = true;
-    else if (name == "col")
-        readColumns(attrs);
-    else if (name == "mergeCell")
-        readMerge(attrs);
-    else if (name == "sheetFormatPr")
-        readSheetFormat(attrs);
-    else if (name == "dimension")
-        readDimension(attrs);
+    if (level == 2) {
+        m_parent = name == "cols" ? Parent::Cols : name == "mergeCells" ? Parent::MergeCells : Parent::Other;
+        if (name == "sheetData")
+            m_inSheetData = true;
+        else if (name == "sheetFormatPr")
+            readSheetFormat(attrs);
+        else if (name == "dimension")
+            readDimension(attrs);
+    } else if (level == 3) {
+        if (name == "col" && m_parent == Parent::Cols)
+            readColumns(attrs);
+        else if (name == "mergeCell" && m_parent == Parent::MergeCells)
+            readMerge(attrs);
+    }
 }
 
 void SheetReader::endElement(std::string_view name)
@@ -179,9 +185,9 @@ void SheetReader::endElement(std::string_view name)
             --m_phonetic;
         return;
     }
-    if (name == "row")
+    if (name == "row" && m_inSheetData && depth() == 3)
         flushRow();
-    else if (name == "sheetData")
+    else if (name == "sheetData" && depth() == 2)
         m_inSheetData = false;
 }
 
@@ -205,6 +211,8 @@ void SheetReader::startRow(const char** attrs)
         const std::string_view key = localName(attrs[0]);
         if (key == "r") {
             std::int64_t r = 0;
+            if (parseNumber(std::string_view(attrs[1]), r) && r == 0)
+                continue;  // some writers number from 0 by mistake: the row follows the one before
             if (!parseNumber(std::string_view(attrs[1]), r) || r < 1 || r > kMaxRows) {
                 m_col = -1;
                 m_row = kMaxRows;
@@ -228,6 +236,10 @@ void SheetReader::startRow(const char** attrs)
 
     double height = -1;
     if (heightText && (!parseNumber(std::string_view(heightText), height) || !std::isfinite(height)))
+        height = -1;
+    // A row at the sheet's default height says nothing: stored, a file listing every row of the
+    // grid that way would cost a million rows for nothing.
+    if (height == m_sheet.defaultRowHeight)
         height = -1;
     std::uint32_t xf = 0;
     const bool styled = customFormat && parseAttr(styleText, xf);
@@ -331,9 +343,13 @@ bool SheetReader::valueCell(Cell& cell)
         cell.type = CellType::Number;
         return true;
     case ValueType::SharedString: {
-        if (!m_hasValue)
-            return false;
+        if (!m_hasValue || m_value.empty())
+            return false;  // <v/>: a cell without a value, as the spreadsheet application reads it
         std::uint32_t index = 0;
+        if (!parseNumber(std::string_view(m_value), index) || index >= m_ctx.sharedStrings.size()) {
+            if (!m_ctx.missingSharedStrings.empty())
+                throw SheetError(ErrorKind::Damaged, "the shared strings part is missing", m_ctx.missingSharedStrings);
+        }
         if (!parseNumber(std::string_view(m_value), index) || index >= m_ctx.sharedStrings.size())
             damaged("the shared string \"" + m_value + "\" does not exist");
         cell.type = CellType::String;
@@ -396,7 +412,7 @@ void SheetReader::endCell()
         cell.v.number += 1462;
 
     std::string* text = nullptr;
-    std::string shifted;
+    const SharedFormula* member = nullptr;
     switch (m_formulaKind) {
     case FormulaKind::None:
     case FormulaKind::Ignored:
@@ -408,19 +424,29 @@ void SheetReader::endCell()
         break;
     case FormulaKind::Shared:
         if (m_formulaIsMaster && !m_formula.empty()) {
-            m_shared[m_sharedIndex] = SharedFormula{m_formula, RowIndex(m_row), ColIndex(m_col)};
+            // The group keeps the one text; its other cells refer to it (no copy per cell).
+            ErrorCode literal;
+            const bool isError = errorLiteral(m_formula, literal);
+            m_shared[m_sharedIndex] = SharedFormula{
+                isError ? 0 : m_sheet.addSharedFormula(m_formula, RowIndex(m_row), ColIndex(m_col)), isError, literal};
             text = &m_formula;
         } else if (!m_formula.empty()) {
             text = &m_formula;
         } else if (auto it = m_shared.find(m_sharedIndex); it != m_shared.end()) {
-            shifted = formula::shiftFormula(it->second.text, long(m_row) - long(it->second.row),
-                                            long(m_col) - long(it->second.col), kXlsxGrid);
-            text = &shifted;
+            member = &it->second;
         }
         break;
     }
 
-    if (text) {
+    if (member) {
+        if (member->isError) {
+            cell.type = CellType::Error;
+            cell.error = member->error;
+        } else {
+            cell.cachedType = hasValue ? cell.type : CellType::Blank;
+            m_sheet.shareFormula(cell, RowIndex(m_row), member->group);
+        }
+    } else if (text) {
         ErrorCode literal;
         if (m_formulaKind != FormulaKind::Array && errorLiteral(*text, literal)) {
             cell.type = CellType::Error;

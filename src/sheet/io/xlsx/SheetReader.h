@@ -17,10 +17,11 @@ struct SheetContext {
     const std::vector<std::uint32_t>& sharedStrings;  // pool id per shared string index
     const XlsxStyles& styles;
     bool date1904 = false;                            // serials of date cells move to the 1900 system
+    std::string missingSharedStrings;                 // the shared strings part named but absent
 };
 
 // One worksheet part into a Worksheet: cell values, formulas with their cached results (shared
-// formulas expanded per cell, array formulas kept at their anchor), column widths, row heights,
+// formulas kept as one text per group, array formulas kept at their anchor), column widths, row heights,
 // hidden rows and columns, merged ranges. Cells of a row are gathered and stored in one step.
 // Throws SheetError (Damaged, where = "sheet!cell") for values and references the grid or the
 // file's own tables cannot hold.
@@ -40,9 +41,9 @@ private:
     enum class FormulaKind : std::uint8_t { None, Normal, Shared, Array, Ignored };
     enum class Capture : std::uint8_t { None, Value, Formula, Inline };
     struct SharedFormula {
-        std::string text;
-        RowIndex row;
-        ColIndex col;
+        std::uint32_t group;   // Worksheet::addSharedFormula
+        bool isError;          // the formula is an error literal: its cells are that error
+        ErrorCode error;
     };
 
     void startRow(const char** attrs);
@@ -61,6 +62,8 @@ private:
     const SheetContext& m_ctx;
     SharedTables& m_tables;
 
+    enum class Parent : std::uint8_t { Other, Cols, MergeCells };
+    Parent m_parent = Parent::Other;  // the sheet-level element we are inside
     bool m_inSheetData = false;
     bool m_inCell = false;
     bool m_inInline = false;

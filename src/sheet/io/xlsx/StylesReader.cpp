@@ -4,6 +4,7 @@
 #include "sheet/io/xlsx/StyleNames.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
 #include "sheet/model/BuiltinNumberFormats.h"
+#include "sheet/model/SheetError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -51,6 +52,18 @@ std::uint8_t indexIn(const char* value, const char* const (&names)[N], std::uint
     return fallback;
 }
 
+
+// Far past what real files hold (the spreadsheet application stops at 64,000 cell formats and
+// a few hundred number formats); a file past them builds tables only to exhaust memory.
+constexpr std::size_t kMaxFormatElements = 200000;
+
+void countElement(std::size_t& count, const char* what)
+{
+    if (++count > kMaxFormatElements)
+        throw SheetError(ErrorKind::LimitExceeded,
+                         std::string("the styles part holds more than ") + std::to_string(kMaxFormatElements) + " " + what,
+                         "styles");
+}
 
 } // namespace
 
@@ -117,6 +130,7 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
         return;
     case Section::NumFmts:
         if (name == "numFmt") {
+            countElement(m_numFmtCount, "number formats");
             const char* id = attr(attrs, "numFmtId");
             const char* code = attr(attrs, "formatCode");
             if (id && code)
@@ -125,6 +139,7 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
         return;
     case Section::Fonts:
         if (name == "font") {
+            countElement(m_fontCount, "fonts");
             m_fonts.emplace_back();
             m_inFont = true;
         } else if (m_inFont) {
@@ -133,6 +148,7 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
         return;
     case Section::Fills:
         if (name == "fill") {
+            countElement(m_fillCount, "fills");
             m_fills.emplace_back();
             m_inFill = true;
         } else if (m_inFill && name == "patternFill") {
@@ -145,6 +161,7 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
         return;
     case Section::Borders:
         if (name == "border") {
+            countElement(m_borderCount, "borders");
             m_borders.emplace_back();
             m_borders.back().diagonalUp = xmlTrue(attr(attrs, "diagonalUp"));
             m_borders.back().diagonalDown = xmlTrue(attr(attrs, "diagonalDown"));
@@ -155,6 +172,7 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
         return;
     case Section::CellXfs:
         if (name == "xf") {
+            countElement(m_xfCount, "cell formats");
             RawXf xf;
             xf.numFmt = number<std::uint32_t>(attr(attrs, "numFmtId"), 0);
             xf.font = number<std::uint32_t>(attr(attrs, "fontId"), 0);
@@ -180,6 +198,8 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
         return;
     case Section::IndexedColors:
         if (name == "rgbColor") {
+            if (m_palette.size() >= 256)
+                return;  // a palette has 56 entries; more are never looked up
             const Color c = readColor(attrs);
             m_palette.push_back(c.kind == Color::Kind::Rgb ? c.argb : 0xFF000000u);
         }

@@ -55,6 +55,7 @@ private:
     std::vector<Border> m_borders;
     std::vector<RawXf> m_xfs;
     std::vector<std::uint32_t> m_palette;
+    std::size_t m_numFmtCount = 0, m_fontCount = 0, m_fillCount = 0, m_borderCount = 0, m_xfCount = 0;
     BorderLine* m_line = nullptr;
     bool m_inFont = false, m_inFill = false, m_inBorder = false, m_inXf = false;
 };

@@ -3,6 +3,8 @@
 #include "sheet/io/xlsx/PartName.h"
 #include "sheet/model/SheetError.h"
 
+#include <set>
+
 namespace sheet::io::xlsx {
 
 namespace {
@@ -17,8 +19,10 @@ XlsxPackage::XlsxPackage(const std::filesystem::path& path)
     : m_archive(path)
 {
     if (m_archive.contains(kContentTypes)) {
+        // Only hints for telling part kinds apart: damage there costs the hints, not the file.
         ContentTypesReader reader(m_types);
-        parseXmlMember(m_archive, kContentTypes, reader);
+        if (!parseOptional(kContentTypes, reader))
+            m_types = {};
     }
     findWorkbookPart();
     m_workbookRels = relationshipsOf(m_workbookPart);
@@ -28,7 +32,16 @@ XlsxPackage::XlsxPackage(const std::filesystem::path& path)
 
 void XlsxPackage::findWorkbookPart()
 {
-    for (const Relationship& rel : relationshipsOf(""))
+    // The package's own relationships only lead to the workbook part, which has fallbacks below;
+    // a damaged one is passed over like a missing one.
+    std::vector<Relationship> rootRels;
+    {
+        RelationshipsReader reader("", rootRels);
+        const std::string relsPart = relationshipsPartOf("");
+        if (m_archive.contains(relsPart) && !parseOptional(relsPart, reader))
+            rootRels.clear();
+    }
+    for (const Relationship& rel : rootRels)
         if (rel.isType("officeDocument") && !rel.external) {
             m_workbookPart = rel.target;
             break;
@@ -55,6 +68,18 @@ void XlsxPackage::findWorkbookPart()
         throw SheetError(ErrorKind::Damaged, "the workbook part is missing from the package", m_workbookPart);
 }
 
+bool XlsxPackage::parseOptional(const std::string& part, XmlHandler& handler)
+{
+    try {
+        parseXmlMember(m_archive, part, handler);
+        return true;
+    } catch (const SheetError& e) {
+        if (e.kind() != ErrorKind::Damaged)
+            throw;  // limits and I/O failures stop the whole file
+        return false;
+    }
+}
+
 std::vector<Relationship> XlsxPackage::relationshipsOf(const std::string& part)
 {
     std::vector<Relationship> rels;
@@ -77,8 +102,13 @@ std::string XlsxPackage::workbookPartOfType(std::string_view kind) const
 std::vector<XlsxPackage::Sheet> XlsxPackage::worksheets() const
 {
     std::vector<Sheet> out;
+    std::set<std::string> parts;
     for (std::size_t i = 0; i < m_workbook.sheets.size(); ++i) {
         const auto& entry = m_workbook.sheets[i];
+        // An entry with no relationship has no part to read; the spreadsheet application drops it
+        // and opens the rest.
+        if (entry.relId.empty())
+            continue;
         const Relationship* rel = nullptr;
         for (const Relationship& r : m_workbookRels)
             if (r.id == entry.relId) {
@@ -93,6 +123,11 @@ std::vector<XlsxPackage::Sheet> XlsxPackage::worksheets() const
             continue;
         if (!m_archive.contains(rel->target))
             throw SheetError(ErrorKind::Damaged, "the part of sheet \"" + entry.name + "\" is missing", rel->target);
+        // One part backs one sheet: a file that points many sheets at one part would multiply
+        // what the part costs without holding more.
+        if (!parts.insert(lowerPartName(m_archive.storedName(rel->target))).second)
+            throw SheetError(ErrorKind::Damaged, "the sheet \"" + entry.name + "\" shares its part with another sheet",
+                             rel->target);
         out.push_back(Sheet{entry.name, m_archive.storedName(rel->target), entry.visibility, i});
     }
     return out;

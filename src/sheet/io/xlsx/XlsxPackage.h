@@ -36,6 +36,8 @@ public:
     std::string workbookPartOfType(std::string_view kind) const;
     // Relationships of any part; empty when it has none.
     std::vector<Relationship> relationshipsOf(const std::string& part);
+    // Parses a part the workbook can do without: false (nothing thrown) when its XML is damaged.
+    bool parseOptional(const std::string& part, XmlHandler& handler);
 
 private:
     void findWorkbookPart();

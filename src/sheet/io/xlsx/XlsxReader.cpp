@@ -6,6 +6,8 @@
 #include "sheet/io/xlsx/ThemeReader.h"
 #include "sheet/model/SheetError.h"
 
+#include <algorithm>
+
 namespace sheet::io::xlsx {
 
 XlsxReader::XlsxReader(const std::filesystem::path& path, SharedTables& tables)
@@ -13,15 +15,25 @@ XlsxReader::XlsxReader(const std::filesystem::path& path, SharedTables& tables)
 {
 }
 
-std::vector<std::uint32_t> XlsxReader::readSharedStrings()
+std::vector<std::uint32_t> XlsxReader::readSharedStrings(const std::vector<XlsxPackage::Sheet>& sheets)
 {
     std::vector<std::uint32_t> ids;
     const std::string part = m_package.workbookPartOfType("sharedStrings");
     if (part.empty())
         return ids;
-    if (!m_package.archive().contains(part))
-        throw SheetError(ErrorKind::Damaged, "the shared strings part is missing", part);
-    SharedStringsReader reader(m_tables.strings, ids);
+    // A missing part leaves the table empty: only cells that refer to it are then in doubt, and
+    // each of those says so.
+    if (!m_package.archive().contains(part)) {
+        m_missingSharedStrings = part;
+        return ids;
+    }
+    // Every entry a cell uses costs the sheets a reference of a dozen bytes or more; a table far
+    // larger than the sheets could use (150 million empty entries in a megabyte) is refused
+    // before it fills memory.
+    std::uint64_t sheetBytes = 0;
+    for (const XlsxPackage::Sheet& sheet : sheets)
+        sheetBytes += m_package.archive().plausibleSize(sheet.part);
+    SharedStringsReader reader(m_tables.strings, ids, std::size_t(std::min<std::uint64_t>(sheetBytes / 8 + (1u << 20), 1u << 31)));
     parseXmlMember(m_package.archive(), part, reader);
     return ids;
 }
@@ -35,10 +47,11 @@ std::unique_ptr<Workbook> XlsxReader::read()
     const std::string themePart = m_package.workbookPartOfType("theme");
     if (!themePart.empty() && m_package.archive().contains(themePart)) {
         ThemeReader reader(theme);
-        parseXmlMember(m_package.archive(), themePart, reader);
+        if (!m_package.parseOptional(themePart, reader))
+            theme = defaultThemeColors();
     }
 
-    const std::vector<std::uint32_t> sharedStrings = readSharedStrings();
+    const std::vector<std::uint32_t> sharedStrings = readSharedStrings(sheets);
 
     XlsxStyles styles;
     const std::string stylesPart = m_package.workbookPartOfType("styles");
@@ -51,7 +64,7 @@ std::unique_ptr<Workbook> XlsxReader::read()
     }
 
     auto book = std::make_unique<Workbook>(m_tables, FileFormat::Xlsx, m_path);
-    const SheetContext context{sharedStrings, styles, m_package.workbook().date1904};
+    const SheetContext context{sharedStrings, styles, m_package.workbook().date1904, m_missingSharedStrings};
     const std::size_t activeTab = m_package.workbook().activeTab;
     bool activeFound = false;
     for (const XlsxPackage::Sheet& entry : sheets) {

@@ -20,11 +20,12 @@ public:
     std::unique_ptr<Workbook> read();
 
 private:
-    std::vector<std::uint32_t> readSharedStrings();
+    std::vector<std::uint32_t> readSharedStrings(const std::vector<XlsxPackage::Sheet>& sheets);
 
     std::filesystem::path m_path;
     SharedTables& m_tables;
     XlsxPackage m_package;
+    std::string m_missingSharedStrings;  // the part the workbook names but the package lacks
 };
 
 } // namespace sheet::io::xlsx

@@ -18,8 +18,6 @@ const char* attr(const char** attrs, std::string_view name)
     return nullptr;
 }
 
-namespace {
-
 constexpr int kChunk = 1 << 16;
 
 // Carries the handler through expat's C callbacks. A C++ exception must not unwind through
@@ -28,6 +26,7 @@ class ExpatSession {
 public:
     ExpatSession(XmlHandler& handler, std::string where) : m_handler(handler), m_where(std::move(where))
     {
+        m_handler.m_depth = 0;
         m_parser = XML_ParserCreate(nullptr);
         if (!m_parser)
             throw SheetError(ErrorKind::LimitExceeded, "out of memory for the XML parser", m_where);
@@ -72,12 +71,21 @@ private:
     static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attrs)
     {
         auto* self = static_cast<ExpatSession*>(data);
-        self->guarded([&] { self->m_handler.startElement(localName(name), attrs); });
+        self->guarded([&] {
+            if (++self->m_handler.m_depth > kMaxXmlDepth)
+                throw SheetError(ErrorKind::LimitExceeded,
+                                 "elements are nested deeper than " + std::to_string(kMaxXmlDepth) + " levels",
+                                 self->m_where);
+            self->m_handler.startElement(localName(name), attrs);
+        });
     }
     static void XMLCALL onEnd(void* data, const XML_Char* name)
     {
         auto* self = static_cast<ExpatSession*>(data);
-        self->guarded([&] { self->m_handler.endElement(localName(name)); });
+        self->guarded([&] {
+            self->m_handler.endElement(localName(name));
+            --self->m_handler.m_depth;
+        });
     }
     static void XMLCALL onText(void* data, const XML_Char* text, int len)
     {
@@ -106,8 +114,6 @@ private:
     std::string m_where;
     std::exception_ptr m_pending;
 };
-
-} // namespace
 
 void parseXmlMember(zip::ZipArchive& archive, std::string_view member, XmlHandler& handler)
 {

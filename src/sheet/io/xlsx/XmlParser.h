@@ -20,7 +20,20 @@ public:
     virtual void endElement(std::string_view /*name*/) {}
     // Text between tags, possibly split over several calls.
     virtual void characters(std::string_view /*text*/) {}
+
+    // Nesting level of the element being started or ended: 1 for the root. Handlers match an
+    // element by its place as well as its name, so that an element of another vocabulary with
+    // the same local name (a drawing anchor's <xdr:col>, an extension's <x15:workbookPr>) is not
+    // taken for one of ours.
+    int depth() const { return m_depth; }
+
+private:
+    friend class ExpatSession;
+    int m_depth = 0;
 };
+
+// Elements nested deeper than this refuse the part: real parts stay within a few dozen levels.
+inline constexpr int kMaxXmlDepth = 256;
 
 // The local part of a possibly prefixed XML name. One pass: names are short and this runs for
 // every element of a sheet.

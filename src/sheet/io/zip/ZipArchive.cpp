@@ -146,6 +146,18 @@ std::uint64_t ZipArchive::declaredSize(std::string_view name) const
     return st.size;
 }
 
+std::uint64_t ZipArchive::plausibleSize(std::string_view name) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, entry(name).index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    std::uint64_t size = std::min<std::uint64_t>(st.size, m_limits.maxMemberSize);
+    if (st.valid & ZIP_STAT_COMP_SIZE)
+        size = std::min<std::uint64_t>(size, (st.comp_size + 1) * m_limits.maxRatio);
+    return size;
+}
+
 ZipMember ZipArchive::open(std::string_view name)
 {
     const Entry& e = entry(name);

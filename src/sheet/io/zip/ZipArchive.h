@@ -16,8 +16,9 @@ namespace sheet::io::zip {
 // What an archive may claim before we refuse it. Checked against the declared sizes before any
 // member is inflated, and against the bytes actually produced while inflating.
 struct ZipLimits {
-    std::uint64_t maxMemberSize = std::uint64_t(1) << 30;  // one member, uncompressed
-    std::uint64_t maxTotalSize = std::uint64_t(1) << 30;   // every member read from one archive
+    // A merge holds one source beside the result; a source's model takes a few times its XML.
+    std::uint64_t maxMemberSize = std::uint64_t(512) << 20;  // one member, uncompressed
+    std::uint64_t maxTotalSize = std::uint64_t(512) << 20;   // every member read from one archive
     std::uint64_t maxEntries = 100000;
     // Deflate cannot exceed about 1032:1; a member claiming more lies about its size. Below that,
     // very repetitive XML legitimately reaches a few hundred to one, so only large members are held
@@ -69,6 +70,8 @@ public:
 
     // Uncompressed size the archive declares for a member (not yet checked against its data).
     std::uint64_t declaredSize(std::string_view name) const;
+    // The most a member can inflate to: its declared size, held to the ratio deflate can reach.
+    std::uint64_t plausibleSize(std::string_view name) const;
 
     ZipMember open(std::string_view name);
 
