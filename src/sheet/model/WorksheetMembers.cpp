@@ -296,9 +296,12 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
         }
     }
     // Rows that kept nothing (their cells lay past the grid's last column) need no place.
-    while (!m_rows.empty() && m_rows.back().cells.empty() && m_rows.back().height < 0 && !m_rows.back().hidden
-           && !m_rows.back().hasStyle)
-        m_rows.pop_back();
+    while (!m_rows.empty()) {
+        const RowData& last = std::as_const(m_rows)[RowIndex(m_rows.size() - 1)];
+        if (!last.cells.empty() || last.height >= 0 || last.hidden || last.hasStyle)
+            break;
+        m_rows.resize(m_rows.size() - 1);
+    }
     forgetUsed();
 }
 
