@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-zenhei qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt
+  xvfb xauth libxcb1-dev
 )
 
 missing=()

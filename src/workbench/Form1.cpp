@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -162,23 +163,13 @@ void Form1::buildPages(QWidget* client)
     m_aboutPage = new AboutPage(m_services.desktop, m_services.web, addPage(QStringLiteral("关于")));
     m_legendPage = new LegendPage(addPage(QStringLiteral("功能图例")));
 
-    // Page 6: the browser, narrowed to leave room on the page for the sum panel beside it.
-    QWidget* page6 = addPage(QStringLiteral("Tolvane软件"));
-    m_wbc = new QWebEngineView(page6);
-    m_wbc->setObjectName(QStringLiteral("wbc"));
-    placeTwips(m_wbc, 360, 720, panels::SumPanel::leftTwips - 120 - 360, 5775);
-    m_sumPanel = new panels::SumPanel(page6);
+    // Page 6: the browser (created once the window shows) and the sum panel beside it.
+    m_page6 = addPage(QStringLiteral("Tolvane软件"));
+    m_sumPanel = new panels::SumPanel(m_page6);
 
     m_productPageTimer = new QTimer(this);
     m_productPageTimer->setSingleShot(true);
     connect(m_productPageTimer, &QTimer::timeout, this, &Form1::showBundledProductPage);
-    connect(m_wbc, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (!m_productPageTimer->isActive())
-            return;  // a later navigation inside the page: not ours to judge
-        m_productPageTimer->stop();
-        if (!ok)
-            showBundledProductPage();
-    });
 
     FilePage::LinkedLists lists;
     lists.List2 = m_chainPanel->List2();
@@ -235,8 +226,14 @@ void Form1::buildHiddenControls(QWidget* client)
     colours.setColor(QPalette::Base, QColor(0, 0, 192));
     colours.setColor(QPalette::Text, QApplication::palette("QMenu").color(QPalette::WindowText));
     m_List12->setPalette(colours);
-    connect(m_List12, &QListWidget::itemClicked, this, &Form1::List12_Click);
-    connect(m_List12, &QListWidget::currentRowChanged, this, &Form1::List12_Click);
+    // Off the window: it must never take the focus, and only a click on a row navigates (arrow
+    // keys would switch pages unseen).
+    m_List12->setFocusPolicy(Qt::NoFocus);
+    connect(m_List12, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item && m_List12->currentItem() != item)
+            m_List12->setCurrentItem(item);
+        List12_Click();
+    });
 
     addList(client, "List11", 600, 8400, 1215, 615);
     auto* combo6 = new QComboBox(client);
@@ -256,7 +253,8 @@ void Form1::Form1_Load()
     choose(m_legendPage->Option4());
     choose(m_baoliu);
     m_SSTab1->setCurrentIndex(0);
-    loadProductPage();
+    // The browser and its page come once the window is on screen (createBrowser): starting the
+    // browser engine takes seconds, and start-up does not wait for the page.
     choose(m_shujugs);
     choose(m_Option1);
     m_outputFolder = m_services.paths.outDir();
@@ -284,6 +282,27 @@ void Form1::Form1_Load()
     m_filePage->sourceFiles().setHorizontalExtent(1500);
     if (QListWidget* list1 = m_filePage->List1())
         list1->raise();
+}
+
+void Form1::createBrowser()
+{
+    if (m_wbc)
+        return;
+    // Narrowed to leave room on the page for the sum panel beside it.
+    m_wbc = new QWebEngineView(m_page6);
+    m_wbc->setObjectName(QStringLiteral("wbc"));
+    placeTwips(m_wbc, 360, 720, panels::SumPanel::leftTwips - 120 - 360, 5775);
+    m_wbc->stackUnder(m_sumPanel);
+    m_wbc->show();
+    connect(m_wbc, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (!m_productPageTimer->isActive())
+            return;  // a later navigation inside the page: not ours to judge
+        m_productPageTimer->stop();
+        if (!ok)
+            showBundledProductPage();
+    });
+    loadProductPage();
+    emit browserCreated();
 }
 
 void Form1::loadProductPage()
@@ -370,6 +389,11 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::showEvent(QShowEvent* event)
 {
+    if (!m_browserScheduled && windowHandle()) {
+        // The browser is made right after the first frame reached the screen.
+        m_browserScheduled = true;
+        windowHandle()->installEventFilter(this);
+    }
     if (!m_centred) {
         m_centred = true;
         if (QScreen* display = screen()) {
@@ -383,6 +407,14 @@ void Form1::showEvent(QShowEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (!m_wbc && windowHandle()->isExposed()) {
+            windowHandle()->removeEventFilter(this);
+            // Queued: the exposed window paints first.
+            QTimer::singleShot(0, this, &Form1::createBrowser);
+        }
+        return false;
+    }
     if (watched == m_Label3 && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_Label3->rect().contains(mouse->position().toPoint())) {

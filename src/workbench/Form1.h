@@ -60,7 +60,11 @@ public:
     platform::Services& services() const { return m_services; }
     QTabWidget* SSTab1() const { return m_SSTab1; }
     QListWidget* List12() const { return m_List12; }
+    // The embedded browser: null until createBrowser(), which the window runs once it is on
+    // screen, so start-up never waits for it.
     QWebEngineView* wbc() const { return m_wbc; }
+    // Creates wbc on page 6 and starts loading productPageAddress; does nothing the second time.
+    void createBrowser();
     FilePage* filePage() const { return m_filePage; }
     panels::ChainPanel* chainPanel() const { return m_chainPanel; }
     panels::FuzzyChainPanel* fuzzyChainPanel() const { return m_fuzzyChainPanel; }
@@ -84,6 +88,8 @@ public:
 signals:
     // The menu item "查看报表": the report window should be shown.
     void reportWindowRequested();
+    // wbc now exists and is loading the product page.
+    void browserCreated();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +116,8 @@ private:
     QTabWidget* m_SSTab1 = nullptr;
     QListWidget* m_List12 = nullptr;
     QWebEngineView* m_wbc = nullptr;
+    QWidget* m_page6 = nullptr;
+    bool m_browserScheduled = false;
     QTimer* m_productPageTimer = nullptr;
     FilePage* m_filePage = nullptr;
     panels::ChainPanel* m_chainPanel = nullptr;

@@ -5,6 +5,8 @@
 #include "platform/Services.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -64,7 +66,9 @@ Form3::Form3(platform::Services& services, QWidget* mainWindow, std::function<QS
     m_List1 = panels::addList(this, "List1", 240, 1080, 9015, 4125);
     m_List1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_Command2 = panels::addButton(this, "Command2", QStringLiteral("返回主界面"), 5520, 5280, 3735, 735);
-    m_Command1 = panels::addButton(this, "Command1", QStringLiteral("查看文件"), 13200, 4800, 1455, 495);
+    // Inside the window, left of "返回主界面": the last result must stay within reach even when
+    // no program opened it.
+    m_Command1 = panels::addButton(this, "Command1", QStringLiteral("查看文件"), 240, 5280, 1935, 735);
     m_Command3 = panels::addButton(this, "Command3", QStringLiteral("查看合并报告"), 720, 8880, 1935, 615);
 
     connect(m_Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
@@ -192,12 +196,20 @@ void Form3::Command2_Click()
     backToMainWindow();
 }
 
+void Form3::setLastResult(const QString& path)
+{
+    m_lastResult = path;
+    m_Command1->setToolTip(path);
+}
+
 void Form3::Command1_Click()
 {
     hide();
     backToMainWindow();
     // Whether the folder opened is not looked at.
-    if (m_outputFolder)
+    if (!m_lastResult.isEmpty())
+        m_services.desktop.open(QDir::toNativeSeparators(QFileInfo(m_lastResult).absolutePath()));
+    else if (m_outputFolder)
         m_services.desktop.open(m_outputFolder());
 }
 

@@ -3,7 +3,7 @@
 #include "platform/Services.h"
 #include "workbench/Form3.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QWidget>
 
 namespace workbench {
@@ -59,14 +59,27 @@ void GuiMergeHost::showMessage(const QString& text, const QString& title, platfo
 
 void GuiMergeHost::clearClipboard() { m_services.clipboard.clear(); }
 
-bool GuiMergeHost::openResult(const QString& path) { return m_services.desktop.open(path); }
+bool GuiMergeHost::openResult(const QString& path) { return m_services.desktop.openFile(path); }
+
+void GuiMergeHost::setBusy(bool busy)
+{
+    if (busy) {
+        ++m_busy;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_busy > 0) {
+        --m_busy;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void GuiMergeHost::resultWritten(const QString& path) { m_report.setLastResult(path); }
 
 void GuiMergeHost::keepResponsive()
 {
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 15)
         return;
     // Input events are not dropped: they wait in the queue until the run returns to the event loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_sincePaint.start();
 }
 

@@ -39,6 +39,8 @@ public:
     bool openResult(const QString& path) override;
     // Paints what changed, at most every few milliseconds; user input waits for the run's end.
     void keepResponsive() override;
+    void setBusy(bool busy) override;
+    void resultWritten(const QString& path) override;
 
 private:
     Form3& m_report;
@@ -46,6 +48,7 @@ private:
     platform::Services& m_services;
     std::vector<QPointer<QProgressBar>> m_pageBars;
     QElapsedTimer m_sincePaint;
+    int m_busy = 0;
 };
 
 } // namespace workbench

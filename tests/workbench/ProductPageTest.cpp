@@ -1,6 +1,7 @@
 #include "platform/WebSettingsStore.h"
 #include "support/TestServices.h"
 #include "workbench/Form1.h"
+#include "Form1Fixture.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -23,10 +24,34 @@ std::unique_ptr<Form1> windowShowing(testsupport::TestServices& services, const 
     services.services().web.productPageAddress = productPage;
     auto window = std::make_unique<Form1>(services.services());
     window->setProcessExit([] {});
+    window->show();
+    EXPECT_TRUE(Form1Fixture::waitForBrowserOf(*window));
     return window;
 }
 
 } // namespace
+
+TEST(ProductPage, StartUpDoesNotWaitForTheBrowser)
+{
+    testsupport::TestServices services;
+    Form1 window(services.services());
+    window.setProcessExit([] {});
+    // Built and loaded without the browser; it comes after the window has been shown and painted.
+    EXPECT_EQ(window.wbc(), nullptr);
+    EXPECT_EQ(window.findChild<QWebEngineView*>(), nullptr);
+    QSignalSpy created(&window, &Form1::browserCreated);
+    window.show();
+    EXPECT_EQ(window.wbc(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(created.wait(10000));
+    ASSERT_NE(window.wbc(), nullptr);
+    EXPECT_EQ(window.wbc()->objectName(), QStringLiteral("wbc"));
+    EXPECT_FALSE(window.wbc()->isHidden());
+    // Only once.
+    window.createBrowser();
+    EXPECT_EQ(window.findChildren<QWebEngineView*>().size(), 1);
+    EXPECT_EQ(created.size(), 1);
+}
 
 TEST(ProductPage, BundledPageShowsWithoutANetwork)
 {

@@ -4,6 +4,7 @@
 #include "support/WidgetLookup.h"
 #include "workbench/Form3.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -51,8 +52,9 @@ TEST_F(ReportWindow, PlacesAndTexts)
     EXPECT_EQ(require<QPushButton>(&form, "Command1")->text(), "查看文件");
     EXPECT_EQ(require<QPushButton>(&form, "Command4")->text(), "查看合并报表");
     EXPECT_EQ(require<QPushButton>(&form, "Command3")->text(), "查看合并报告");
-    // These lie beyond the client area.
-    for (const char* name : {"Frame2", "Command1", "Command4", "Command3"})
+    // "查看文件" stays within reach; the others lie beyond the client area.
+    EXPECT_TRUE(form.rect().contains(require<QWidget>(&form, "Command1")->geometry()));
+    for (const char* name : {"Frame2", "Command4", "Command3"})
         EXPECT_FALSE(form.rect().intersects(require<QWidget>(&form, name)->geometry())) << name;
 }
 
@@ -153,6 +155,17 @@ TEST_F(ReportWindow, ViewFileOpensTheOutputFolderAfterSwitchingWindows)
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_EQ(services.desktop.opened, QStringList{"/work/OSKEL/OUT/"});
+}
+
+TEST_F(ReportWindow, ViewFileOpensTheFolderOfTheLastResult)
+{
+    const QString result = QDir::toNativeSeparators(services.root() + "/OSKEL/TEMP/VQOSKEL03051409.xlsx");
+    form.setLastResult(result);
+    EXPECT_EQ(require<QPushButton>(&form, "Command1")->toolTip(), result);
+    form.showModeless();
+    QTest::mouseClick(require<QPushButton>(&form, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(services.desktop.opened, QStringList{QDir::toNativeSeparators(services.root() + "/OSKEL/TEMP")});
+    EXPECT_TRUE(mainWindow.isVisible());
 }
 
 TEST_F(ReportWindow, OffWindowReportButtonIsInert)
