@@ -18,7 +18,8 @@ namespace app {
 
 void prepareProcess()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it would set up OpenGL while the application starts. The
+    // browser module, loaded once the window shows, draws without it.
 #ifdef Q_OS_UNIX
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -12,6 +12,7 @@
 #include "workbench/AboutPage.h"
 #include "workbench/FilePage.h"
 #include "workbench/LegendPage.h"
+#include "workbench/ProductBrowser.h"
 #include "workbench/SourceFiles.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
-#include <QWebEngineView>
 #include <QWindow>
 
 #include <algorithm>
@@ -288,34 +288,47 @@ void Form1::createBrowser()
 {
     if (m_wbc)
         return;
-    // Narrowed to leave room on the page for the sum panel beside it.
-    m_wbc = new QWebEngineView(m_page6);
+    m_wbc = createProductBrowser(m_page6);
+    if (!m_wbc) {
+        // Without the browser module the page still leads to the product page.
+        auto* link = new QLabel(m_page6);
+        link->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(m_services.web.productPageAddress.toHtmlEscaped()));
+        link->setAlignment(Qt::AlignCenter);
+        link->setOpenExternalLinks(true);
+        m_wbc = link;
+    }
     m_wbc->setObjectName(QStringLiteral("wbc"));
+    // Narrowed to leave room on the page for the sum panel beside it.
     placeTwips(m_wbc, 360, 720, panels::SumPanel::leftTwips - 120 - 360, 5775);
     m_wbc->stackUnder(m_sumPanel);
     m_wbc->show();
-    connect(m_wbc, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (!m_productPageTimer->isActive())
-            return;  // a later navigation inside the page: not ours to judge
-        m_productPageTimer->stop();
-        if (!ok)
-            showBundledProductPage();
-    });
-    loadProductPage();
+    if (m_wbc->metaObject()->indexOfSignal("loadFinished(bool)") >= 0) {
+        connect(m_wbc, SIGNAL(loadFinished(bool)), this, SLOT(productPageLoaded(bool)));
+        loadProductPage();
+    }
     emit browserCreated();
+}
+
+void Form1::productPageLoaded(bool ok)
+{
+    if (!m_productPageTimer->isActive())
+        return;  // a later navigation inside the page: not ours to judge
+    m_productPageTimer->stop();
+    if (!ok)
+        showBundledProductPage();
 }
 
 void Form1::loadProductPage()
 {
     m_productPageTimer->start(productPageTimeoutMs);
-    m_wbc->load(QUrl::fromUserInput(m_services.web.productPageAddress));
+    m_wbc->setProperty("url", QUrl::fromUserInput(m_services.web.productPageAddress));
 }
 
 void Form1::showBundledProductPage()
 {
     m_productPageTimer->stop();
-    m_wbc->stop();
-    m_wbc->load(QUrl(platform::WebSettingsStore::bundledProductPage()));
+    QMetaObject::invokeMethod(m_wbc, "stop");
+    m_wbc->setProperty("url", QUrl(platform::WebSettingsStore::bundledProductPage()));
 }
 
 void Form1::List12_Click()

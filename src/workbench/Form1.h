@@ -13,7 +13,6 @@ class QListWidget;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
-class QWebEngineView;
 
 namespace panels {
 class ChainPanel;
@@ -60,9 +59,10 @@ public:
     platform::Services& services() const { return m_services; }
     QTabWidget* SSTab1() const { return m_SSTab1; }
     QListWidget* List12() const { return m_List12; }
-    // The embedded browser: null until createBrowser(), which the window runs once it is on
-    // screen, so start-up never waits for it.
-    QWebEngineView* wbc() const { return m_wbc; }
+    // The embedded browser (a web view from the browser module, see ProductBrowser.h; a link
+    // label when the module is missing): null until createBrowser(), which the window runs once it
+    // is on screen, so start-up never waits for it.
+    QWidget* wbc() const { return m_wbc; }
     // Creates wbc on page 6 and starts loading productPageAddress; does nothing the second time.
     void createBrowser();
     FilePage* filePage() const { return m_filePage; }
@@ -91,6 +91,9 @@ signals:
     // wbc now exists and is loading the product page.
     void browserCreated();
 
+private slots:
+    void productPageLoaded(bool ok);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -115,7 +118,7 @@ private:
 
     QTabWidget* m_SSTab1 = nullptr;
     QListWidget* m_List12 = nullptr;
-    QWebEngineView* m_wbc = nullptr;
+    QWidget* m_wbc = nullptr;
     QWidget* m_page6 = nullptr;
     bool m_browserScheduled = false;
     QTimer* m_productPageTimer = nullptr;
