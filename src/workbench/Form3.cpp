@@ -24,16 +24,34 @@ constexpr int kClientHeightTwips = 6090;
 constexpr int kHorizontalExtentPixels = 1500;
 
 // Every line as wide as the list's scrollable extent, the way a list box's horizontal extent works.
+// Lines are one text line each: the height is measured once, not by laying out each line's text,
+// which the list would otherwise do at every line a run adds and selects.
 class ExtentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(kHorizontalExtentPixels);
-        return size;
+        if (m_height < 0 || option.font != m_font) {
+            m_font = option.font;
+            m_height = QStyledItemDelegate::sizeHint(option, index).height();
+        }
+        return QSize(kHorizontalExtentPixels, m_height);
     }
+
+private:
+    mutable QFont m_font;
+    mutable int m_height = -1;
 };
+
+// A progress bar repaints itself at once whenever its value changes; during a run that is a
+// repaint per row. The change is painted with the window's next repaint instead.
+void setValueDeferred(QProgressBar* bar, int value)
+{
+    const bool updates = bar->updatesEnabled();
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(updates);
+}
 
 } // namespace
 
@@ -157,9 +175,12 @@ void Form3::setBarMaximum(int maximum)
     if (maximum <= m_PBar1->minimum())
         return;
     const int value = m_PBar1->value();
+    const bool updates = m_PBar1->updatesEnabled();
+    m_PBar1->setUpdatesEnabled(false);
     m_PBar1->setMaximum(maximum);
     if (value > maximum)
         m_PBar1->setValue(maximum);
+    m_PBar1->setUpdatesEnabled(updates);
 }
 
 void Form3::setBarValue(int value)
@@ -167,13 +188,19 @@ void Form3::setBarValue(int value)
     ensureLoaded();
     if (value < m_PBar1->minimum() || value > m_PBar1->maximum())
         return;
-    m_PBar1->setValue(value);
+    setValueDeferred(m_PBar1, value);
 }
 
 void Form3::addReportLine(const QString& line)
 {
     ensureLoaded();
     m_List1->addItem(line);
+}
+
+void Form3::addReportLines(const QStringList& lines)
+{
+    ensureLoaded();
+    m_List1->addItems(lines);
 }
 
 void Form3::selectReportLine(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -37,6 +38,7 @@ public:
     void setBarMaximum(int maximum);
     void setBarValue(int value);
     void addReportLine(const QString& line);
+    void addReportLines(const QStringList& lines);  // several at once, in order
     // An index the list does not hold leaves the selection unchanged.
     void selectReportLine(int index);
 

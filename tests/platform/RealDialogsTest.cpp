@@ -1,5 +1,6 @@
 // Drives the real Qt dialogs behind the platform interfaces, each under a watchdog.
 
+#include "platform/QtClipboard.h"
 #include "platform/QtDesktop.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessageBoxes.h"
@@ -7,6 +8,8 @@
 #include "support/ModalWatchdog.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -237,6 +240,25 @@ TEST(QtDesktop, AFileCountsAsOpenedOnlyWhenTheOpenerSaysSo)
             EXPECT_EQ(QString::fromUtf8(handed.readAll()).trimmed(), QDir::toNativeSeparators(result));
         }
     }
+}
+
+TEST(QtClipboard, EveryWipeLeavesItEmptyAlsoAfterAnotherCopy)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    platform::QtClipboard wiper;
+    clipboard->setText(QStringLiteral("from another program"));
+    wiper.clear();
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    wiper.clear();  // known empty: nothing to do, still empty
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    // Filled again since the last wipe: the next wipe empties it again.
+    clipboard->setText(QStringLiteral("copied in between"));
+    wiper.clear();
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    clipboard->setText(QStringLiteral("once more"));
+    wiper.clear();
+    wiper.clear();
+    EXPECT_TRUE(clipboard->text().isEmpty());
 }
 
 int main(int argc, char** argv) { return testsupport::runGuiTests(argc, argv); }

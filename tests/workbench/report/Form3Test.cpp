@@ -3,6 +3,7 @@
 #include "support/TestServices.h"
 #include "support/WidgetLookup.h"
 #include "workbench/Form3.h"
+#include "workbench/GuiMergeHost.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -177,4 +178,36 @@ TEST_F(ReportWindow, OffWindowReportButtonIsInert)
     EXPECT_EQ(form.size(), before);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(lines().size(), 1);
+}
+
+TEST_F(ReportWindow, HostWritesReachTheWindowByTheNextRepaintAndAllByTheEnd)
+{
+    form.showModeless();
+    {
+        workbench::GuiMergeHost host(form, &mainWindow, services.services());
+        host.clearReport();
+        host.setProgressMaximum(3);
+        host.setProgressValue(1);
+        host.setProgressCaption("进度：（1/3）");
+        host.addReportLine("a--------合并OK");
+        host.selectReportLine(1);  // no such line yet: the selection stays
+        host.selectReportLine(0);
+        host.addReportLine("b--------合并OK");
+        host.selectReportLine(5);  // none either
+        host.keepResponsive();     // a repaint: everything so far is in the window
+        EXPECT_EQ(lines(), (QStringList{"a--------合并OK", "b--------合并OK"}));
+        EXPECT_EQ(form.List1()->currentRow(), 0);
+        EXPECT_EQ(form.Ft()->title(), "进度：（1/3）");
+        EXPECT_EQ(form.PBar1()->maximum(), 3);
+        EXPECT_EQ(form.PBar1()->value(), 1);
+
+        host.setProgressValue(3);
+        host.setProgressMaximum(2);  // the value no longer fits and comes down to the maximum
+        host.addReportLine("c--------不成功，需重新合并");
+        host.selectReportLine(2);
+    }
+    EXPECT_EQ(lines(), (QStringList{"a--------合并OK", "b--------合并OK", "c--------不成功，需重新合并"}));
+    EXPECT_EQ(form.List1()->currentRow(), 2);
+    EXPECT_EQ(form.PBar1()->maximum(), 2);
+    EXPECT_EQ(form.PBar1()->value(), 2);
 }
