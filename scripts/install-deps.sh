@@ -10,8 +10,9 @@ packages=(
   fonts-wqy-zenhei qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt
-  xvfb xauth libxcb1-dev
 )
+# The window benchmarks: a private X server and its client library.
+packages+=(xvfb xauth libxcb1-dev)
 
 missing=()
 for p in "${packages[@]}"; do
