@@ -12,8 +12,9 @@
 #include "workbench/AboutPage.h"
 #include "workbench/FilePage.h"
 #include "workbench/LegendPage.h"
-#include "workbench/ProductBrowser.h"
 #include "workbench/SourceFiles.h"
+// The browser module, loaded once the window shows.
+#include "workbench/ProductBrowser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
