@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt gnumeric libxml2-utils
 )
+# The window benchmarks: a private X server and its client library.
+packages+=(xvfb xauth libxcb1-dev)
 
 missing=()
 for p in "${packages[@]}"; do

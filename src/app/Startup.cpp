@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -17,7 +18,8 @@ namespace app {
 
 void prepareProcess()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it would set up OpenGL while the application starts. The
+    // browser module, loaded once the window shows, draws without it.
 #ifdef Q_OS_UNIX
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -47,7 +49,10 @@ std::unique_ptr<workbench::Form1> createMainWindow(platform::Services& services)
     auto window = std::make_unique<workbench::Form1>(services);
     // The report window and the merges live as long as the main window.
     workbench::Form1* form1 = window.get();
-    auto* form3 = new workbench::Form3(services, form1, [form1] { return form1->outputFolder(); }, form1);
+    // A top-level window of its own, not owned by the main window: the main window is hidden during
+    // and after every run, and an owned window can then lose its taskbar entry.
+    auto* form3 = new workbench::Form3(services, form1, [form1] { return form1->outputFolder(); });
+    QObject::connect(form1, &QObject::destroyed, [report = QPointer<workbench::Form3>(form3)] { delete report.data(); });
     auto* launcher = new workbench::MergeLauncher(services, form1, *form3, form1);
     launcher->connectToMainWindow();
     window->show();

@@ -14,7 +14,7 @@ class Form1;
 // What main() does, in pieces a test can run too.
 namespace app {
 
-// Before the QApplication exists: attributes the embedded browser needs, and its sandbox switched
+// Before the QApplication exists: the embedded browser's sandbox switched
 // off when running as root, where it cannot start.
 void prepareProcess();
 

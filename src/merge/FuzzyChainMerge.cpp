@@ -149,12 +149,14 @@ FuzzyChainMerge::Outcome FuzzyChainMerge::run(const std::vector<SourceRow>& rows
     if (options.removeEmptyRows && target)
         frame.emptyRowPass(*target);
 
-    frame.showClosingMessage();
+    // The sheets get their names before the closing message, which writes the result: the user
+    // finds them named when the file opens, as after the message in the spreadsheet application.
     long count = 0;
     RunFrame::skipOnError([&] { count = frame.resultBook().worksheets().count(); });
     RunFrame::skipOnError([&] { frame.resultBook().worksheets(1).setName("合并表"); });
     for (long j = 2; j <= count; ++j)
         RunFrame::skipOnError([&] { frame.resultBook().worksheets(j).setName("Sheet" + std::to_string(j)); });
+    frame.showClosingMessage();
 
     outcome.written = frame.handOver();
     outcome.stats = frame.stats();

@@ -45,6 +45,13 @@ public:
 
     // Called at every progress step: lets the windows repaint without taking user input.
     virtual void keepResponsive() = 0;
+
+    // The busy pointer, shown while the run works without progress steps of its own (the result
+    // being written). Calls come in pairs.
+    virtual void setBusy(bool /*busy*/) {}
+
+    // The result now lies at `path`, complete: the report window keeps it within reach.
+    virtual void resultWritten(const QString& /*path*/) {}
 };
 
 } // namespace merge

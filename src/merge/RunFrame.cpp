@@ -14,7 +14,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 namespace merge {
 
@@ -335,37 +337,68 @@ void RunFrame::deleteRows(sheet::Worksheet& sheet, const std::vector<unsigned>& 
     skipOnError([&] { sheet.deleteRows(std::vector<sheet::RowIndex>(rowsBottomUp.begin(), rowsBottomUp.end())); });
 }
 
+bool RunFrame::writeResult()
+{
+    if (m_write != WriteState::NotYet)
+        return m_write == WriteState::Written;
+    if (!m_app || !m_result) {
+        m_write = WriteState::Failed;
+        return false;
+    }
+    m_stats.mergeSeconds = RunStats::now() - m_engineStarted - m_stats.readSeconds;
+    m_stats.resultCells = cellCount(*m_result);
+    const double started = RunStats::now();
+
+    // Written on a thread of its own so that the windows keep repainting meanwhile; this thread
+    // touches nothing of the engine until the write has ended.
+    m_host.setBusy(true);
+    m_host.keepResponsive();
+    QString failure;
+    try {
+        std::future<void> written = std::async(std::launch::async, [book = m_result, path = fsPath(m_mergeBookPath)] {
+            sheet::io::writeWorkbook(*book, path);
+        });
+        while (written.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            m_host.keepResponsive();
+        written.get();
+    } catch (const std::exception& e) {
+        failure = reason(e);
+        if (failure.isEmpty())
+            failure = QStringLiteral("未知错误");
+    }
+    m_host.setBusy(false);
+    m_stats.writeSeconds = RunStats::now() - started;
+
+    if (!failure.isEmpty()) {
+        m_write = WriteState::Failed;
+        m_host.showMessage(QStringLiteral("合并结果无法保存到：") + m_mergeBookPath + QStringLiteral("\n原因：") + failure,
+                           {}, platform::MessageBoxes::Icon::Critical);
+        return false;
+    }
+    m_write = WriteState::Written;
+    m_host.resultWritten(m_mergeBookPath);
+    return true;
+}
+
 void RunFrame::showClosingMessage()
 {
-    if (m_app)
-        m_stats.mergeSeconds = RunStats::now() - m_engineStarted - m_stats.readSeconds;
+    if (!writeResult())
+        return;
     m_host.showMessage(QStringLiteral("文件已经合并完毕；点击 确定 打开合并的文件；请注意保存（方法同常规Excel使用）！"),
                        QStringLiteral("提示"), platform::MessageBoxes::Icon::Information);
 }
 
 bool RunFrame::handOver()
 {
-    if (!m_app || !m_result)
-        return false;
-    m_stats.resultCells = cellCount(*m_result);
-    const double started = RunStats::now();
-    bool written = true;
-    try {
-        sheet::io::writeWorkbook(*m_result, fsPath(m_mergeBookPath));
-    } catch (const std::exception& e) {
-        written = false;
-        m_host.showMessage(QStringLiteral("合并结果无法保存到：") + m_mergeBookPath + QStringLiteral("\n原因：")
-                               + reason(e),
-                           {}, platform::MessageBoxes::Icon::Critical);
-    }
-    m_stats.writeSeconds = RunStats::now() - started;
+    const bool written = writeResult();
     // Nothing of the run stays in memory once the result is on disk.
     m_source = nullptr;
     m_result = nullptr;
     m_app.reset();
     if (written && !m_host.openResult(m_mergeBookPath))
-        m_host.showMessage(QStringLiteral("没有找到可以打开合并结果的程序，请手动打开：\n") + m_mergeBookPath, {},
-                           platform::MessageBoxes::Icon::Warning);
+        m_host.showMessage(QStringLiteral("没有找到可以打开合并结果的程序。合并结果已保存在：\n") + m_mergeBookPath
+                               + QStringLiteral("\n请手动打开（报表窗口的“查看文件”打开它所在的文件夹）。"),
+                           {}, platform::MessageBoxes::Icon::Warning);
     return written;
 }
 

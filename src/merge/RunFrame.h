@@ -138,9 +138,15 @@ public:
     void emptyRowPass(sheet::Worksheet& sheet);
 
     // ---- end of a run ----
+    // Writes the result to mergeBookPath in the format its extension names, once: the busy pointer
+    // shows and the windows repaint while it is written. A failure is shown to the user. Returns
+    // whether the result reached its file. Everything the result should hold must be in it first.
+    bool writeResult();
+    // The closing message, after the result has been written (writeResult() runs first if it has
+    // not): the message promises a file that opens, so a failed write shows its failure instead.
     void showClosingMessage();
-    // Writes the result to mergeBookPath in the format its extension names and hands it to the
-    // desktop. Either failure is shown to the user. The engine is released afterwards. Returns
+    // Writes the result if that has not happened yet, releases the engine and hands the written
+    // file to the desktop; when no program takes it, a message names its full path. Returns
     // whether the result reached its file.
     bool handOver();
 
@@ -177,6 +183,8 @@ private:
     QString m_failureReason;
     RunStats m_stats;
     double m_engineStarted = 0;  // seconds on the stats clock
+    enum class WriteState { NotYet, Written, Failed };
+    WriteState m_write = WriteState::NotYet;
 };
 
 } // namespace merge

@@ -12,6 +12,9 @@ public:
     // `target` is a local path or a URL (http:, https:, tencent:, file:). Returns whether the
     // desktop accepted it; callers that need not react to a refusal may ignore it.
     virtual bool open(const QString& target) = 0;
+    // Hands a local file to the desktop's program for its type. True only when a program took
+    // it: a desktop that merely started its opener, which then found no program, says false.
+    virtual bool openFile(const QString& path) { return open(path); }
 };
 
 // The desktop clipboard.

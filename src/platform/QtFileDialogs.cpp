@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace platform {
 
@@ -40,17 +39,13 @@ QString QtFileDialogs::joinPickedFiles(const QStringList& files)
     return parts.join(QChar(u'\0'));
 }
 
-QString QtFileDialogs::openFileNames(QWidget* parent, const QString& filter, int maxLength)
+QString QtFileDialogs::openFileNames(QWidget* parent, const QString& filter, int /*maxLength*/)
 {
-    const QStringList files = QFileDialog::getOpenFileNames(parent, QString(), QString(), toQtFilter(filter));
-    QString result = joinPickedFiles(files);
-    if (maxLength > 0 && result.size() > maxLength) {
-        // The names do not fit the caller's limit: tell the user instead of cutting names off.
-        QMessageBox::warning(parent, QStringLiteral("OSKEL"),
-                             QStringLiteral("所选文件太多（路径总长超过 %1 个字符），请分批选择。").arg(maxLength));
-        return {};
-    }
-    return result;
+    // The classic dialog's text buffer is what limits its picks; this dialog has none, so every
+    // picked file comes back. The filter's description already names its patterns.
+    const QStringList files = QFileDialog::getOpenFileNames(parent, QString(), QString(), toQtFilter(filter),
+                                                            nullptr, QFileDialog::HideNameFilterDetails);
+    return joinPickedFiles(files);
 }
 
 QString QtFileDialogs::browseForFolder(QWidget* parent, const QString& prompt)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,6 +88,29 @@ void fillUnticked(QListWidget* list, const QStringList& names)
     }
 }
 
+// A list box without a highlighted row has no current row, and taking the focus changes
+// nothing: the item view would otherwise make its first row current, unhighlighted, on focus.
+class SourceList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (currentIndex().isValid()) {
+            QListWidget::focusInEvent(event);
+            return;
+        }
+        {
+            const QSignalBlocker quiet(selectionModel());
+            QListWidget::focusInEvent(event);
+            if (currentIndex().isValid())
+                selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        viewport()->update();
+    }
+};
+
 class BusyPointer {
 public:
     BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -164,7 +188,7 @@ FilePage::FilePage(platform::Services& services, QWidget* parent)
     buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
     d->Text3->setPalette(buttonFace);
 
-    d->List1 = new QListWidget(d->Frame5);
+    d->List1 = new SourceList(d->Frame5);
     d->List1->setObjectName(QStringLiteral("List1"));
     d->List1->setGeometry(twipsRect(120, 360, 10335, 5205));
     QFont listFont = d->List1->font();
@@ -238,7 +262,7 @@ bool FilePage::eventFilter(QObject* watched, QEvent* event)
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) {
                 const int row = d->List1->indexAt(mouse->position().toPoint()).row();
-                if (row >= 0 && row != d->List1->currentRow())
+                if (row >= 0 && row != d->files->currentRow())
                     d->List1->setCurrentRow(row);
             }
             return false;

@@ -1,5 +1,6 @@
 #include "workbench/FindFiles.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -31,6 +32,15 @@ std::string nameText(const fs::path& name)
     return std::string(utf8.begin(), utf8.end());
 #else
     return name.native();
+#endif
+}
+
+QString fromNative(const NativeText& text)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(text);
+#else
+    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
 #endif
 }
 
@@ -75,6 +85,33 @@ bool globMatches(std::string_view name, std::string_view pattern)
     return p == pattern.size();
 }
 
+// The order of a Windows folder listing: by name, case ignored (names compared in upper case, as
+// NTFS keeps its index); names equal but for case keep a fixed order among themselves.
+struct ListedName {
+    NativeText name;
+    QString upper;
+    bool isDirectory = false;
+};
+
+std::vector<ListedName> listInNameOrder(const NativeText& dir)
+{
+    std::vector<ListedName> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+        ListedName entry;
+        entry.name = it->path().filename().native();
+        entry.upper = fromNative(entry.name).toUpper();
+        std::error_code statError;
+        entry.isDirectory = it->is_directory(statError);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const ListedName& a, const ListedName& b) {
+        const int byUpper = a.upper.compare(b.upper);
+        return byUpper != 0 ? byUpper < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
 } // namespace
 
 bool matchesSearchPattern(std::string_view name, std::string_view pattern)
@@ -110,12 +147,10 @@ bool FindFilesAPI(const fs::path& folder, std::string_view pattern, const FoundP
             continue;
 
         subfolders.clear();
-        for (fs::directory_iterator it(fs::path(dir), ec), end; !ec && it != end; it.increment(ec)) {
-            const NativeText name = it->path().filename().native();
-            std::error_code statError;
-            if (it->is_directory(statError))
-                subfolders.push_back(dir + name + fs::path::preferred_separator);
-            if (matchesSearchPattern(nameText(name), pattern) && !found(fs::path(dir + name)))
+        for (const ListedName& entry : listInNameOrder(dir)) {
+            if (entry.isDirectory)
+                subfolders.push_back(dir + entry.name + fs::path::preferred_separator);
+            if (matchesSearchPattern(nameText(entry.name), pattern) && !found(fs::path(dir + entry.name)))
                 return false;
         }
         for (auto sub = subfolders.rbegin(); sub != subfolders.rend(); ++sub)

@@ -14,8 +14,9 @@ using FoundPathSink = std::function<bool(const std::filesystem::path&)>;
 
 // Walks the tree below `folder` and hands `folder` + name to `found` for every entry whose name
 // matches `pattern`, in depth-first pre-order: a folder's own matches (sub-folders included, no
-// attribute test) first, then the whole tree of each sub-folder in the order the file system
-// lists them. Nothing is sorted. Folders that cannot be read, paths the system refuses as too
+// attribute test) first, then the whole tree of each sub-folder. Each folder's entries come in
+// name order, case ignored, as a Windows folder listing gives them (raw directory order on Linux
+// file systems looks random, and the merges follow the list's order). Folders that cannot be read, paths the system refuses as too
 // long, an empty folder text and folders already walked in this call (links looping back)
 // contribute nothing.
 // Returns false when `found` stopped the walk.

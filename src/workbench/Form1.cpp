@@ -17,6 +17,8 @@
 #include "workbench/LinkOpener.h"
 #include "workbench/MaintenanceCommands.h"
 #include "workbench/SourceFiles.h"
+// The browser module, loaded once the window shows.
+#include "workbench/ProductBrowser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,7 +36,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
-#include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -168,23 +170,13 @@ void Form1::buildPages(QWidget* client)
     m_aboutPage = new AboutPage(m_services, addPage(QStringLiteral("关于")));
     m_legendPage = new LegendPage(addPage(QStringLiteral("功能图例")));
 
-    // Page 6: the browser, narrowed to leave room on the page for the sum panel beside it.
-    QWidget* page6 = addPage(QStringLiteral("Tolvane软件"));
-    m_wbc = new QWebEngineView(page6);
-    m_wbc->setObjectName(QStringLiteral("wbc"));
-    placeTwips(m_wbc, 360, 720, panels::SumPanel::leftTwips - 120 - 360, 5775);
-    m_sumPanel = new panels::SumPanel(page6);
+    // Page 6: the browser (created once the window shows) and the sum panel beside it.
+    m_page6 = addPage(QStringLiteral("Tolvane软件"));
+    m_sumPanel = new panels::SumPanel(m_page6);
 
     m_productPageTimer = new QTimer(this);
     m_productPageTimer->setSingleShot(true);
     connect(m_productPageTimer, &QTimer::timeout, this, &Form1::showBundledProductPage);
-    connect(m_wbc, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (!m_productPageTimer->isActive())
-            return;  // a later navigation inside the page: not ours to judge
-        m_productPageTimer->stop();
-        if (!ok)
-            showBundledProductPage();
-    });
 
     FilePage::LinkedLists lists;
     lists.List2 = m_chainPanel->List2();
@@ -241,8 +233,14 @@ void Form1::buildHiddenControls(QWidget* client)
     colours.setColor(QPalette::Base, QColor(0, 0, 192));
     colours.setColor(QPalette::Text, QApplication::palette("QMenu").color(QPalette::WindowText));
     m_List12->setPalette(colours);
-    connect(m_List12, &QListWidget::itemClicked, this, &Form1::List12_Click);
-    connect(m_List12, &QListWidget::currentRowChanged, this, &Form1::List12_Click);
+    // Off the window: it must never take the focus, and only a click on a row navigates (arrow
+    // keys would switch pages unseen).
+    m_List12->setFocusPolicy(Qt::NoFocus);
+    connect(m_List12, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item && m_List12->currentItem() != item)
+            m_List12->setCurrentItem(item);
+        List12_Click();
+    });
 
     addList(client, "List11", 600, 8400, 1215, 615);
     auto* combo6 = new QComboBox(client);
@@ -276,7 +274,8 @@ void Form1::Form1_Load()
     choose(m_legendPage->Option4());
     choose(m_baoliu);
     m_SSTab1->setCurrentIndex(0);
-    loadProductPage();
+    // The browser and its page come once the window is on screen (createBrowser): starting the
+    // browser engine takes seconds, and start-up does not wait for the page.
     choose(m_shujugs);
     choose(m_Option1);
     m_outputFolder = m_services.paths.outDir();
@@ -306,17 +305,51 @@ void Form1::Form1_Load()
         list1->raise();
 }
 
+void Form1::createBrowser()
+{
+    if (m_wbc)
+        return;
+    m_wbc = createProductBrowser(m_page6);
+    if (!m_wbc) {
+        // Without the browser module the page still leads to the product page.
+        auto* link = new QLabel(m_page6);
+        link->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(m_services.web.productPageAddress.toHtmlEscaped()));
+        link->setAlignment(Qt::AlignCenter);
+        link->setOpenExternalLinks(true);
+        m_wbc = link;
+    }
+    m_wbc->setObjectName(QStringLiteral("wbc"));
+    // Narrowed to leave room on the page for the sum panel beside it.
+    placeTwips(m_wbc, 360, 720, panels::SumPanel::leftTwips - 120 - 360, 5775);
+    m_wbc->stackUnder(m_sumPanel);
+    m_wbc->show();
+    if (m_wbc->metaObject()->indexOfSignal("loadFinished(bool)") >= 0) {
+        connect(m_wbc, SIGNAL(loadFinished(bool)), this, SLOT(productPageLoaded(bool)));
+        loadProductPage();
+    }
+    emit browserCreated();
+}
+
+void Form1::productPageLoaded(bool ok)
+{
+    if (!m_productPageTimer->isActive())
+        return;  // a later navigation inside the page: not ours to judge
+    m_productPageTimer->stop();
+    if (!ok)
+        showBundledProductPage();
+}
+
 void Form1::loadProductPage()
 {
     m_productPageTimer->start(productPageTimeoutMs);
-    m_wbc->load(QUrl::fromUserInput(m_services.web.productPageAddress));
+    m_wbc->setProperty("url", QUrl::fromUserInput(m_services.web.productPageAddress));
 }
 
 void Form1::showBundledProductPage()
 {
     m_productPageTimer->stop();
-    m_wbc->stop();
-    m_wbc->load(QUrl(platform::WebSettingsStore::bundledProductPage()));
+    QMetaObject::invokeMethod(m_wbc, "stop");
+    m_wbc->setProperty("url", QUrl(platform::WebSettingsStore::bundledProductPage()));
 }
 
 void Form1::List12_Click()
@@ -390,6 +423,11 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::showEvent(QShowEvent* event)
 {
+    if (!m_browserScheduled && windowHandle()) {
+        // The browser is made right after the first frame reached the screen.
+        m_browserScheduled = true;
+        windowHandle()->installEventFilter(this);
+    }
     if (!m_centred) {
         m_centred = true;
         if (QScreen* display = screen()) {
@@ -403,6 +441,14 @@ void Form1::showEvent(QShowEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (!m_wbc && windowHandle()->isExposed()) {
+            windowHandle()->removeEventFilter(this);
+            // Queued: the exposed window paints first.
+            QTimer::singleShot(0, this, &Form1::createBrowser);
+        }
+        return false;
+    }
     if (watched == m_Label3 && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_Label3->rect().contains(mouse->position().toPoint())) {

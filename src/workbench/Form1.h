@@ -13,7 +13,6 @@ class QListWidget;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
-class QWebEngineView;
 
 namespace panels {
 class ChainPanel;
@@ -63,7 +62,12 @@ public:
     platform::Services& services() const { return m_services; }
     QTabWidget* SSTab1() const { return m_SSTab1; }
     QListWidget* List12() const { return m_List12; }
-    QWebEngineView* wbc() const { return m_wbc; }
+    // The embedded browser (a web view from the browser module, see ProductBrowser.h; a link
+    // label when the module is missing): null until createBrowser(), which the window runs once it
+    // is on screen, so start-up never waits for it.
+    QWidget* wbc() const { return m_wbc; }
+    // Creates wbc on page 6 and starts loading productPageAddress; does nothing the second time.
+    void createBrowser();
     FilePage* filePage() const { return m_filePage; }
     panels::ChainPanel* chainPanel() const { return m_chainPanel; }
     panels::FuzzyChainPanel* fuzzyChainPanel() const { return m_fuzzyChainPanel; }
@@ -90,6 +94,11 @@ public:
 signals:
     // The menu item "查看报表": the report window should be shown.
     void reportWindowRequested();
+    // wbc now exists and is loading the product page.
+    void browserCreated();
+
+private slots:
+    void productPageLoaded(bool ok);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,7 +125,9 @@ private:
 
     QTabWidget* m_SSTab1 = nullptr;
     QListWidget* m_List12 = nullptr;
-    QWebEngineView* m_wbc = nullptr;
+    QWidget* m_wbc = nullptr;
+    QWidget* m_page6 = nullptr;
+    bool m_browserScheduled = false;
     QTimer* m_productPageTimer = nullptr;
     FilePage* m_filePage = nullptr;
     panels::ChainPanel* m_chainPanel = nullptr;

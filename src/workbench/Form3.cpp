@@ -5,6 +5,8 @@
 #include "platform/Services.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -22,16 +24,34 @@ constexpr int kClientHeightTwips = 6090;
 constexpr int kHorizontalExtentPixels = 1500;
 
 // Every line as wide as the list's scrollable extent, the way a list box's horizontal extent works.
+// Lines are one text line each: the height is measured once, not by laying out each line's text,
+// which the list would otherwise do at every line a run adds and selects.
 class ExtentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(kHorizontalExtentPixels);
-        return size;
+        if (m_height < 0 || option.font != m_font) {
+            m_font = option.font;
+            m_height = QStyledItemDelegate::sizeHint(option, index).height();
+        }
+        return QSize(kHorizontalExtentPixels, m_height);
     }
+
+private:
+    mutable QFont m_font;
+    mutable int m_height = -1;
 };
+
+// A progress bar repaints itself at once whenever its value changes; during a run that is a
+// repaint per row. The change is painted with the window's next repaint instead.
+void setValueDeferred(QProgressBar* bar, int value)
+{
+    const bool updates = bar->updatesEnabled();
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(updates);
+}
 
 } // namespace
 
@@ -64,7 +84,9 @@ Form3::Form3(platform::Services& services, QWidget* mainWindow, std::function<QS
     m_List1 = panels::addList(this, "List1", 240, 1080, 9015, 4125);
     m_List1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_Command2 = panels::addButton(this, "Command2", QStringLiteral("返回主界面"), 5520, 5280, 3735, 735);
-    m_Command1 = panels::addButton(this, "Command1", QStringLiteral("查看文件"), 13200, 4800, 1455, 495);
+    // Inside the window, left of "返回主界面": the last result must stay within reach even when
+    // no program opened it.
+    m_Command1 = panels::addButton(this, "Command1", QStringLiteral("查看文件"), 240, 5280, 1935, 735);
     m_Command3 = panels::addButton(this, "Command3", QStringLiteral("查看合并报告"), 720, 8880, 1935, 615);
 
     connect(m_Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
@@ -153,9 +175,12 @@ void Form3::setBarMaximum(int maximum)
     if (maximum <= m_PBar1->minimum())
         return;
     const int value = m_PBar1->value();
+    const bool updates = m_PBar1->updatesEnabled();
+    m_PBar1->setUpdatesEnabled(false);
     m_PBar1->setMaximum(maximum);
     if (value > maximum)
         m_PBar1->setValue(maximum);
+    m_PBar1->setUpdatesEnabled(updates);
 }
 
 void Form3::setBarValue(int value)
@@ -163,13 +188,19 @@ void Form3::setBarValue(int value)
     ensureLoaded();
     if (value < m_PBar1->minimum() || value > m_PBar1->maximum())
         return;
-    m_PBar1->setValue(value);
+    setValueDeferred(m_PBar1, value);
 }
 
 void Form3::addReportLine(const QString& line)
 {
     ensureLoaded();
     m_List1->addItem(line);
+}
+
+void Form3::addReportLines(const QStringList& lines)
+{
+    ensureLoaded();
+    m_List1->addItems(lines);
 }
 
 void Form3::selectReportLine(int index)
@@ -192,12 +223,20 @@ void Form3::Command2_Click()
     backToMainWindow();
 }
 
+void Form3::setLastResult(const QString& path)
+{
+    m_lastResult = path;
+    m_Command1->setToolTip(path);
+}
+
 void Form3::Command1_Click()
 {
     hide();
     backToMainWindow();
     // Whether the folder opened is not looked at.
-    if (m_outputFolder)
+    if (!m_lastResult.isEmpty())
+        m_services.desktop.open(QDir::toNativeSeparators(QFileInfo(m_lastResult).absolutePath()));
+    else if (m_outputFolder)
         m_services.desktop.open(m_outputFolder());
 }
 

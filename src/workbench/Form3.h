@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -37,8 +38,13 @@ public:
     void setBarMaximum(int maximum);
     void setBarValue(int value);
     void addReportLine(const QString& line);
+    void addReportLines(const QStringList& lines);  // several at once, in order
     // An index the list does not hold leaves the selection unchanged.
     void selectReportLine(int index);
+
+    // The file the last run wrote: "查看文件" opens its folder, and its tip names it.
+    void setLastResult(const QString& path);
+    const QString& lastResult() const { return m_lastResult; }
 
     // While a run goes on the close box does nothing.
     void setRunActive(bool active) { m_runActive = active; }
@@ -52,7 +58,7 @@ public slots:
     // The main window's menu "查看报表": shows this window, leaves the main window as it is.
     void ShowReportWindow();
     void Command2_Click();  // "返回主界面"
-    void Command1_Click();  // "查看文件"
+    void Command1_Click();  // "查看文件": the last result's folder, else the output folder
     void Command4_Click();  // "查看合并报表": lies outside the window and does nothing
 
 protected:
@@ -67,6 +73,7 @@ private:
     platform::Services& m_services;
     QWidget* m_mainWindow;
     std::function<QString()> m_outputFolder;
+    QString m_lastResult;
     bool m_loaded = false;
     bool m_centred = false;
     bool m_runActive = false;

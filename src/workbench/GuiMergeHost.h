@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -24,6 +26,8 @@ class GuiMergeHost : public merge::MergeHost {
 public:
     GuiMergeHost(Form3& report, QWidget* mainWindow, platform::Services& services,
                  std::vector<QProgressBar*> pageBars = {});
+    // Whatever the run wrote last reaches the report window.
+    ~GuiMergeHost() override;
 
     void clearReport() override;
     void showReportWindow() override;
@@ -39,13 +43,32 @@ public:
     bool openResult(const QString& path) override;
     // Paints what changed, at most every few milliseconds; user input waits for the run's end.
     void keepResponsive() override;
+    void setBusy(bool busy) override;
+    void resultWritten(const QString& path) override;
+
+    // Puts what the run wrote since the last repaint into the report window.
+    void flush();
 
 private:
+    // The report window's list, caption and bar are written in bulk just before each repaint:
+    // adding and selecting a line one by one lays out and scrolls the list at every row, which
+    // costs more than merging a small source. What each repaint shows is the same.
+    struct BarStep {
+        bool maximum;
+        int number;
+    };
+
     Form3& m_report;
+    QStringList m_lines;
+    int m_select = -1;
+    int m_listed = 0;  // lines the list holds, counting those not yet put in
+    std::optional<QString> m_caption;
+    std::vector<BarStep> m_bar;
     QWidget* m_mainWindow;
     platform::Services& m_services;
     std::vector<QPointer<QProgressBar>> m_pageBars;
     QElapsedTimer m_sincePaint;
+    int m_busy = 0;
 };
 
 } // namespace workbench

@@ -68,7 +68,9 @@ int SourceFiles::tickedCount() const
 
 int SourceFiles::currentRow() const
 {
-    return m_list->currentRow();
+    // Only a highlighted row is current: a row the view merely points at must not be moved.
+    const QListWidgetItem* item = m_list->currentItem();
+    return item && item->isSelected() ? m_list->row(item) : -1;
 }
 
 int SourceFiles::append(const QStringList& paths)

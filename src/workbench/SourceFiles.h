@@ -24,6 +24,7 @@ public:
     QString path(int row) const;
     bool ticked(int row) const;
     int tickedCount() const;
+    // The highlighted row; -1 when no row is highlighted.
     int currentRow() const;
     int room() const { return maxRows - count(); }
 

@@ -216,6 +216,60 @@ TEST_F(FuzzyChainRun, StartOrderAndClosingSteps)
     EXPECT_FALSE(host.log.contains("main"));
 }
 
+TEST_F(FuzzyChainRun, ResultIsWrittenWithABusyPointerBeforeTheClosingMessage)
+{
+    add("a.xlsx", sheetsTagged({"a"}, 2));
+    add("b.xlsx", sheetsTagged({"b"}, 2));
+    QString seenAtMessage;
+    Texts columnAtMessage;
+    host.onMessage = [&](const QString&) {
+        // While the message is up the file already holds the merge, named as the user will see it.
+        const QString path = host.written.value(0);
+        if (auto read = readBook(path)) {
+            seenAtMessage = QString::fromStdString(read->book->sheet(0).name());
+            columnAtMessage = columnTexts(read->book->sheet(0));
+        }
+    };
+    const auto outcome = run(counts("0", "0"));
+    ASSERT_TRUE(outcome.written) << why();
+    EXPECT_EQ(host.written, QStringList{outcome.mergeBookPath});
+    EXPECT_EQ(seenAtMessage, "合并表");
+    EXPECT_EQ(columnAtMessage, (Texts{"a1", "a2", "b1", "b2"}));
+
+    const int busy = host.log.indexOf("busy");
+    ASSERT_GE(busy, 0);
+    EXPECT_LT(host.indexOfPrefix("line "), busy);
+    EXPECT_LT(busy, host.log.indexOf("idle"));
+    EXPECT_LT(host.log.indexOf("idle"), host.indexOfPrefix("written "));
+    EXPECT_LT(host.indexOfPrefix("written "), host.indexOfPrefix("message 提示|"));
+    EXPECT_LT(host.indexOfPrefix("message 提示|"), host.indexOfPrefix("open "));
+    EXPECT_EQ(host.log.count("busy"), 1);
+    EXPECT_EQ(host.log.count("idle"), 1);
+}
+
+TEST_F(FuzzyChainRun, AResultThatCannotBeWrittenIsNeverAnnouncedAsMerged)
+{
+    add("a.xlsx", sheetsTagged({"a"}, 1));
+    host.onBusy = [&](bool busy) {
+        // Something now stands where the result should go and cannot be replaced by a file.
+        if (!busy)
+            return;
+        const QString path = box.tempDir();
+        const QStringList made = QDir(path).entryList(QDir::Files);
+        ASSERT_EQ(made.size(), 1);
+        ASSERT_TRUE(QFile::remove(path + made[0]));
+        ASSERT_TRUE(QDir().mkpath(path + made[0] + "/blocked"));
+    };
+    const auto outcome = run(counts("0", "0"));
+    EXPECT_FALSE(outcome.written);
+    ASSERT_EQ(host.messages.size(), 1) << why();
+    EXPECT_TRUE(host.messages[0].startsWith("合并结果无法保存到：" + outcome.mergeBookPath)) << why();
+    EXPECT_FALSE(host.messageTitles.contains("提示"));
+    EXPECT_TRUE(host.opened.isEmpty());
+    EXPECT_TRUE(host.written.isEmpty());
+    EXPECT_EQ(host.log.count("idle"), 1);
+}
+
 TEST_F(FuzzyChainRun, ValuesOnlyPastesFormulaResultsWithTheirNumberFormats)
 {
     const QString path = box.source("f.xlsx");

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 // Readable failure output for Qt texts.
@@ -70,6 +71,8 @@ public:
         log << QStringLiteral("message ") + title + QLatin1Char('|') + text;
         messages << text;
         messageTitles << title;
+        if (onMessage)
+            onMessage(text);
     }
     void clearClipboard() override
     {
@@ -82,7 +85,18 @@ public:
         opened << path;
         return openAccepts;
     }
-    void keepResponsive() override {}
+    void keepResponsive() override { ++responsiveCalls; }
+    void setBusy(bool busy) override
+    {
+        log << (busy ? QStringLiteral("busy") : QStringLiteral("idle"));
+        if (onBusy)
+            onBusy(busy);
+    }
+    void resultWritten(const QString& path) override
+    {
+        log << QStringLiteral("written ") + path;
+        written << path;
+    }
 
     // Position in the log of the first entry starting with `prefix`, -1 when none.
     int indexOfPrefix(const QString& prefix) const
@@ -105,6 +119,11 @@ public:
     QStringList messageTitles;
     QStringList opened;
     int wipes = 0;
+    int responsiveCalls = 0;
+    QStringList written;
+    // Runs inside showMessage, while the message would be on screen.
+    std::function<void(const QString&)> onMessage;
+    std::function<void(bool)> onBusy;
     bool reportShown = false;
     bool openAccepts = true;
 };

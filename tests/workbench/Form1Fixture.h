@@ -4,12 +4,24 @@
 #include "support/WidgetLookup.h"
 #include "workbench/Form1.h"
 
+#include <QDeadlineTimer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 // A main window built on test doubles; ending the program only counts.
 class Form1Fixture : public ::testing::Test {
+public:
+    static bool waitForBrowserOf(const workbench::Form1& form, int milliseconds = 10000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!form.wbc() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return form.wbc() != nullptr;
+    }
+
 protected:
     void SetUp() override
     {
@@ -17,6 +29,11 @@ protected:
         window->setProcessExit([this] { ++exits; });
     }
 
+    // The browser comes once the shown window has painted.
+    bool waitForBrowser(int milliseconds = 10000)
+    {
+        return waitForBrowserOf(*window, milliseconds);
+    }
     template <class T>
     T* control(const QString& name) const
     {

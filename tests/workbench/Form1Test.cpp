@@ -6,6 +6,7 @@
 #include "workbench/SourceFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -161,6 +162,35 @@ TEST_F(Form1Fixture, NavigationListRowsAndTheirPages)
     EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0, 0, 192));
     EXPECT_DOUBLE_EQ(list->font().pointSizeF(), 10.5);
     EXPECT_TRUE(list->font().families().contains(QStringLiteral("微软雅黑")));
+}
+
+TEST_F(Form1Fixture, NavigationListNeverTakesTheFocusAndOnlyClicksNavigate)
+{
+    auto* list = control<QListWidget>("List12");
+    auto* tabs = control<QTabWidget>("SSTab1");
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // From each page's "开始合并", round the whole focus chain and further.
+    for (const auto& [page, start] : {std::pair{1, "Command1"}, std::pair{2, "Command8"}, std::pair{3, "Command18"}}) {
+        SCOPED_TRACE(start);
+        tabs->setCurrentIndex(page);
+        auto* button = control<QWidget>(QString::fromLatin1(start));
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), list) << "after " << press + 1 << " presses";
+        }
+        EXPECT_EQ(tabs->currentIndex(), page);
+    }
+    EXPECT_EQ(list->focusPolicy(), Qt::NoFocus);
+
+    // Moving the current row (what arrow keys would do) switches no page.
+    tabs->setCurrentIndex(0);
+    list->setCurrentRow(5);
+    EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
 TEST_F(Form1Fixture, TabCaptions)

@@ -4,6 +4,7 @@
 #include "merge/panels/Twips.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,6 +34,7 @@ protected:
         Form1Fixture::SetUp();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(waitForBrowser());
         tabs = control<QTabWidget>("SSTab1");
     }
 
@@ -131,6 +133,26 @@ TEST_F(PagesTest, CoveredControlsStayCovered)
         SCOPED_TRACE(c.covered);
         QWidget* hit = topmostAtMiddleOf(c.page, c.covered);
         EXPECT_TRUE(within(hit, control<QWidget>(c.cover))) << (hit ? hit->objectName().toStdString() : "nothing");
+    }
+}
+
+TEST_F(PagesTest, CoveredControlsLeaveNoTraceOnScreen)
+{
+    // What the user sees of a page does not change when a covered control is taken away.
+    struct Case {
+        int page;
+        const char* covered;
+    };
+    const Case cases[] = {{3, "Frame18"}, {1, "Command20"}, {1, "List3"}, {2, "Frame15"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.covered);
+        tabs->setCurrentIndex(c.page);
+        auto* covered = control<QWidget>(c.covered);
+        const QImage with = tabs->currentWidget()->grab().toImage();
+        covered->hide();
+        const QImage without = tabs->currentWidget()->grab().toImage();
+        covered->show();
+        EXPECT_TRUE(with == without);
     }
 }
 

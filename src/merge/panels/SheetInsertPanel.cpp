@@ -20,7 +20,8 @@ SheetInsertPanel::SheetInsertPanel(QWidget* page)
     // Bottom to top: the progress frame, the caption-less backdrop, then the visible controls.
     m_Frame18 = addFrame(this, "Frame18", QStringLiteral("进度"), 5160, 5880, 495, 735);
     m_PBar3 = addProgressBar(m_Frame18, "PBar3", 720, 240, 7335, 255);
-    addFrame(this, "Frame22", QString(), 120, 480, 12375, 6255);
+    // Opaque, as a frame is: the progress frame under it must not show through.
+    addFrame(this, "Frame22", QString(), 120, 480, 12375, 6255)->setAutoFillBackground(true);
 
     QGroupBox* frame17 = addFrame(this, "Frame17", QStringLiteral("选择工作表"), 8040, 720, 4335, 4935);
     m_quanbu0 = addOption(frame17, "quanbu0", QStringLiteral("全部工作表"), 240, 480, 1575, 255);

@@ -567,3 +567,34 @@ TEST_F(FilePageTest, AClickOnARowMakesItCurrentAlsoOnItsCheckBox)
         EXPECT_EQ(rows(), (QStringList{path("r0.xls"), path("r1.xls"), path("r2.xls")}));
     }
 }
+
+TEST_F(FilePageTest, FocusAloneMakesNoRowCurrent)
+{
+    tabPage->show();
+    QApplication::setActiveWindow(tabPage.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tabPage.get()));
+    seedRows({path("r0.xls"), path("r1.xls"), path("r2.xls")});
+    page->Text3()->setText(QStringLiteral("unchanged"));
+
+    // Tabbing in from the count line, as a keyboard user would.
+    page->Text3()->setFocus(Qt::TabFocusReason);
+    button("Command12")->setFocus(Qt::TabFocusReason);
+    list().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list().hasFocus());
+    EXPECT_EQ(page->sourceFiles().currentRow(), -1);
+    EXPECT_FALSE(list().currentIndex().isValid());
+    EXPECT_EQ(text3(), QStringLiteral("unchanged"));
+
+    click("down");
+    EXPECT_EQ(rows(), (QStringList{path("r0.xls"), path("r1.xls"), path("r2.xls")}));
+
+    // A row the view points at without highlighting it is not current either.
+    list().selectionModel()->setCurrentIndex(list().model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    click("up");
+    EXPECT_EQ(rows(), (QStringList{path("r0.xls"), path("r1.xls"), path("r2.xls")}));
+
+    // A highlighted row is current and moves.
+    list().setCurrentRow(1);
+    click("down");
+    EXPECT_EQ(rows(), (QStringList{path("r0.xls"), path("r2.xls"), path("r1.xls")}));
+}

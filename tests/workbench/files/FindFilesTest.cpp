@@ -62,15 +62,6 @@ protected:
         return rows;
     }
 
-    // The order in which the file system lists a folder's entries, which the walk keeps.
-    std::vector<std::string> listed(const fs::path& dir)
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
     fs::path root;
 };
 
@@ -136,17 +127,22 @@ TEST_F(TempTree, OwnMatchesComeBeforeTheSubFolderTrees)
               (std::vector<std::string>{"a.xls", "sub/b.xls", "sub/deeper/c.xlsx"}));
 }
 
-TEST_F(TempTree, SubFolderTreesFollowInTheOrderFound)
+TEST_F(TempTree, EachFolderIsListedInNameOrderIgnoringCase)
 {
-    for (const char* name : {"s1", "s2", "s3"}) {
-        file(std::string(name) + "/" + name + ".xls");
-        file(std::string(name) + "/deep/" + name + "-deep.xls");
+    // Created in shuffled order, so the file system's own order tells nothing.
+    const std::vector<std::string> shuffled{"m.xls", "B.xls", "z10.xls", "a.XLS", "Z2.xls", "c.xlsx",
+                                            "b2.xls", "_x.xls", "A1.xls", "y.xls", "D.xls", "k.xls"};
+    for (const std::string& name : shuffled)
+        file(name);
+    for (const char* sub : {"sub_b", "Sub_A", "sub_c"}) {
+        file(std::string(sub) + "/z.xls");
+        file(std::string(sub) + "/A.xls");
     }
-    std::vector<std::string> expected;
-    for (const std::string& name : listed(root)) {
-        expected.push_back(name + "/" + name + ".xls");
-        expected.push_back(name + "/deep/" + name + "-deep.xls");
-    }
+    // Upper-case order, as the Windows listing has it: "_" (0x5F) after the letters.
+    const std::vector<std::string> expected{
+        "a.XLS", "A1.xls", "B.xls", "b2.xls", "c.xlsx", "D.xls", "k.xls", "m.xls", "y.xls", "z10.xls",
+        "Z2.xls", "_x.xls", "Sub_A/A.xls", "Sub_A/z.xls", "sub_b/A.xls", "sub_b/z.xls", "sub_c/A.xls",
+        "sub_c/z.xls"};
     EXPECT_EQ(walkRelative("*.xls"), expected);
 }
 

@@ -3,7 +3,9 @@
 #include "support/TestServices.h"
 #include "support/WidgetLookup.h"
 #include "workbench/Form3.h"
+#include "workbench/GuiMergeHost.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -51,8 +53,9 @@ TEST_F(ReportWindow, PlacesAndTexts)
     EXPECT_EQ(require<QPushButton>(&form, "Command1")->text(), "查看文件");
     EXPECT_EQ(require<QPushButton>(&form, "Command4")->text(), "查看合并报表");
     EXPECT_EQ(require<QPushButton>(&form, "Command3")->text(), "查看合并报告");
-    // These lie beyond the client area.
-    for (const char* name : {"Frame2", "Command1", "Command4", "Command3"})
+    // "查看文件" stays within reach; the others lie beyond the client area.
+    EXPECT_TRUE(form.rect().contains(require<QWidget>(&form, "Command1")->geometry()));
+    for (const char* name : {"Frame2", "Command4", "Command3"})
         EXPECT_FALSE(form.rect().intersects(require<QWidget>(&form, name)->geometry())) << name;
 }
 
@@ -155,6 +158,17 @@ TEST_F(ReportWindow, ViewFileOpensTheOutputFolderAfterSwitchingWindows)
     EXPECT_EQ(services.desktop.opened, QStringList{"/work/OSKEL/OUT/"});
 }
 
+TEST_F(ReportWindow, ViewFileOpensTheFolderOfTheLastResult)
+{
+    const QString result = QDir::toNativeSeparators(services.root() + "/OSKEL/TEMP/VQOSKEL03051409.xlsx");
+    form.setLastResult(result);
+    EXPECT_EQ(require<QPushButton>(&form, "Command1")->toolTip(), result);
+    form.showModeless();
+    QTest::mouseClick(require<QPushButton>(&form, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(services.desktop.opened, QStringList{QDir::toNativeSeparators(services.root() + "/OSKEL/TEMP")});
+    EXPECT_TRUE(mainWindow.isVisible());
+}
+
 TEST_F(ReportWindow, OffWindowReportButtonIsInert)
 {
     form.addReportLine("a--------合并OK");
@@ -164,4 +178,36 @@ TEST_F(ReportWindow, OffWindowReportButtonIsInert)
     EXPECT_EQ(form.size(), before);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(lines().size(), 1);
+}
+
+TEST_F(ReportWindow, HostWritesReachTheWindowByTheNextRepaintAndAllByTheEnd)
+{
+    form.showModeless();
+    {
+        workbench::GuiMergeHost host(form, &mainWindow, services.services());
+        host.clearReport();
+        host.setProgressMaximum(3);
+        host.setProgressValue(1);
+        host.setProgressCaption("进度：（1/3）");
+        host.addReportLine("a--------合并OK");
+        host.selectReportLine(1);  // no such line yet: the selection stays
+        host.selectReportLine(0);
+        host.addReportLine("b--------合并OK");
+        host.selectReportLine(5);  // none either
+        host.keepResponsive();     // a repaint: everything so far is in the window
+        EXPECT_EQ(lines(), (QStringList{"a--------合并OK", "b--------合并OK"}));
+        EXPECT_EQ(form.List1()->currentRow(), 0);
+        EXPECT_EQ(form.Ft()->title(), "进度：（1/3）");
+        EXPECT_EQ(form.PBar1()->maximum(), 3);
+        EXPECT_EQ(form.PBar1()->value(), 1);
+
+        host.setProgressValue(3);
+        host.setProgressMaximum(2);  // the value no longer fits and comes down to the maximum
+        host.addReportLine("c--------不成功，需重新合并");
+        host.selectReportLine(2);
+    }
+    EXPECT_EQ(lines(), (QStringList{"a--------合并OK", "b--------合并OK", "c--------不成功，需重新合并"}));
+    EXPECT_EQ(form.List1()->currentRow(), 2);
+    EXPECT_EQ(form.PBar1()->maximum(), 2);
+    EXPECT_EQ(form.PBar1()->value(), 2);
 }

@@ -13,8 +13,12 @@
 #include "workbench/Form3.h"
 #include "workbench/MergeLauncher.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWindow>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,7 +39,9 @@ protected:
     {
         window = app::createMainWindow(services.services());
         window->setProcessExit([] {});
-        report = window->findChild<workbench::Form3*>();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* form3 = qobject_cast<workbench::Form3*>(top))
+                report = form3;
         ASSERT_NE(report, nullptr);
         const QString program = services.services().paths.programDir;
         writeNumbers(program + "/test.xlsx", 0);
@@ -92,9 +98,42 @@ TEST_F(MainWindowRun, StartButtonMergesTheListedFiles)
         values.push_back(ws.cell(r, 0) ? ws.cell(r, 0)->v.number : -1);
     EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 2, 3, 4}));
 
-    // "查看文件" goes back and opens the output folder.
+    // "查看文件" goes back and opens the folder the result lies in.
     QTest::mouseClick(require<QPushButton>(report, "Command1"), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(report->isVisible());
-    EXPECT_EQ(services.desktop.opened.last(), window->outputFolder());
+    EXPECT_EQ(services.desktop.opened.last(), QDir::toNativeSeparators(QFileInfo(services.desktop.opened[0]).absolutePath()));
+}
+
+TEST_F(MainWindowRun, ReportWindowIsATopLevelWindowOfItsOwn)
+{
+    EXPECT_EQ(report->parentWidget(), nullptr);
+    window->view_Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+    ASSERT_NE(report->windowHandle(), nullptr);
+    EXPECT_EQ(report->windowHandle()->transientParent(), nullptr);
+    // It still goes when the main window goes.
+    const QPointer<workbench::Form3> alive(report);
+    window.reset();
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(MainWindowRun, AResultNoProgramTakesIsNamedWithItsFullPath)
+{
+    addSource("a.xlsx", 2);
+    services.desktop.accepts = false;
+    QTest::mouseClick(window->fuzzyChainPanel()->Command8(), Qt::LeftButton);
+
+    ASSERT_EQ(services.desktop.opened.size(), 1);
+    const QString result = services.desktop.opened[0];
+    EXPECT_TRUE(QFileInfo(result).isAbsolute());
+    EXPECT_TRUE(QFileInfo::exists(result));
+    const QStringList texts = services.messages.texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith("文件已经合并完毕"));
+    EXPECT_TRUE(texts[1].contains(result)) << texts[1].toStdString();
+    EXPECT_EQ(report->lastResult(), result);
+    EXPECT_EQ(require<QPushButton>(report, "Command1")->toolTip(), result);
+    // The busy pointer of the write is gone again.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,0 +1,224 @@
+// Start-up: the time from starting the program to its main window being mapped on the X display,
+// next to the same time for a bare Qt window of the same size. Goal: the program's main window
+// within 1.5 times the bare window's time.
+//
+// Runs on $DISPLAY, or on a private Xvfb when none is set. Each program is started several times
+// in turn (the first round only warms the file cache); medians are printed.
+
+#include "XDisplay.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalRatio = 1.5;
+constexpr int kRounds = 7;
+
+struct Program {
+    const char* label;
+    std::string path;
+    std::string title;
+};
+
+class XWatch {
+public:
+    XWatch()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_netWmName = atom("_NET_WM_NAME");
+        xcb_flush(m_connection);
+        m_ok = true;
+    }
+    ~XWatch() { xcb_disconnect(m_connection); }
+
+    bool ok() const { return m_ok; }
+
+    // Waits for a top-level window (or a window-manager frame holding it) titled `title` to be
+    // mapped; nullopt when none is within `limit`.
+    std::optional<Clock::time_point> waitForMapped(const std::string& title, std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                const auto now = Clock::now();
+                const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+                const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
+                std::free(event);
+                if (mapped && (titled(window, title) || childTitled(window, title)))
+                    return now;
+            }
+            pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            poll(&wait, 1, 50);
+        }
+        return std::nullopt;
+    }
+
+    void drain()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+
+    std::string property(xcb_window_t window, xcb_atom_t name)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::string text;
+        if (reply) {
+            text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                        size_t(xcb_get_property_value_length(reply)));
+            std::free(reply);
+        }
+        return text;
+    }
+
+    bool titled(xcb_window_t window, const std::string& title)
+    {
+        return property(window, m_netWmName) == title || property(window, xcb_atom_t(XCB_ATOM_WM_NAME)) == title;
+    }
+
+    bool childTitled(xcb_window_t window, const std::string& title)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        if (!tree)
+            return false;
+        bool found = false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+            found = titled(children[i], title);
+        std::free(tree);
+        return found;
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_netWmName = XCB_ATOM_NONE;
+    bool m_ok = false;
+};
+
+// One start: milliseconds to the mapped window, or a negative number when it never came.
+double startOnce(XWatch& x, const Program& program, const std::string& home)
+{
+    x.drain();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("HOME=" + home);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string path = program.path;
+    char* argv[] = {path.data(), nullptr};
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A process group of its own, so the browser's helper processes go with it.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t child = -1;
+    const auto started = Clock::now();
+    const int failed = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
+        return -1;
+    const auto mapped = x.waitForMapped(program.title, std::chrono::seconds(60));
+    // Let it settle a moment, as a user would look at it, then end the whole group.
+    usleep(300 * 1000);
+    kill(-child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    usleep(300 * 1000);
+    if (!mapped)
+        return -1;
+    return std::chrono::duration<double, std::milli>(*mapped - started).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    benchx::XDisplay display;
+    if (!display.ok())
+        return 1;
+    XWatch x;
+    if (!x.ok()) {
+        std::fprintf(stderr, "cannot connect to the X display %s\n", display.name().c_str());
+        return 1;
+    }
+    const std::filesystem::path bin = std::filesystem::canonical("/proc/self/exe").parent_path();
+    const std::vector<Program> programs = {
+        {"bare Qt window", (bin / "bench_bare_window").string(), "bare Qt window"},
+        {"workbook-merger", (bin / "workbook-merger").string(), "TolvaneEXCELQuillmere VQOSKEL8.2"},
+    };
+    const std::string home = (std::filesystem::temp_directory_path() / "bench-startup-home").string();
+    std::filesystem::create_directories(home);
+
+    std::printf("display %s%s\n", display.name().c_str(), display.ownServer() ? " (private Xvfb, no window manager)" : "");
+    std::vector<std::vector<double>> times(programs.size());
+    for (int round = 0; round <= kRounds; ++round) {
+        for (size_t p = 0; p < programs.size(); ++p) {
+            const double ms = startOnce(x, programs[p], home);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s: no window was mapped\n", programs[p].label);
+                return 1;
+            }
+            if (round > 0)
+                times[p].push_back(ms);
+        }
+    }
+    const double bare = median(times[0]);
+    const double merger = median(times[1]);
+    for (size_t p = 0; p < programs.size(); ++p) {
+        std::printf("%-16s start to mapped main window: median %7.1f ms  (", programs[p].label, median(times[p]));
+        for (double t : times[p])
+            std::printf(" %.0f", t);
+        std::printf(" )\n");
+    }
+    std::printf("ratio %.2f  (goal: at most %.1f times the bare window) %s\n", merger / bare, kGoalRatio,
+                merger / bare <= kGoalRatio ? "MET" : "NOT MET");
+    return 0;
+}
