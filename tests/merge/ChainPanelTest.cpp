@@ -10,6 +10,7 @@
 #include "workbench/Form3.h"
 #include "workbench/MergeLauncher.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -263,7 +264,11 @@ TEST_F(ChainPage, StartButtonMergesTheChosenSheets)
     pick(panel->Combo3(), "1");
     QTest::mouseClick(panel->Command1(), Qt::LeftButton);
 
-    auto* report = window->findChild<workbench::Form3*>();
+    workbench::Form3* report = nullptr;
+    // The report window is a top-level window of its own.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* form3 = qobject_cast<workbench::Form3*>(top))
+            report = form3;
     ASSERT_TRUE(report);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(report->isVisible());

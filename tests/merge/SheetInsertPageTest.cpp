@@ -14,6 +14,7 @@
 #include "workbench/MergeLauncher.h"
 #include "workbench/SourceFiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -47,7 +48,10 @@ protected:
     {
         window = app::createMainWindow(services.services());
         window->setProcessExit([] {});
-        report = window->findChild<workbench::Form3*>();
+        // The report window is a top-level window of its own.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* form3 = qobject_cast<workbench::Form3*>(top))
+                report = form3;
         ASSERT_NE(report, nullptr);
         launcher = window->findChild<workbench::MergeLauncher*>();
         const QString program = services.services().paths.programDir;
