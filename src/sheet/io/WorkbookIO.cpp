@@ -1,5 +1,6 @@
 #include "sheet/io/WorkbookIO.h"
 
+#include "sheet/formula/eval/WorkbookEvaluator.h"
 #include "sheet/io/cfb/CompoundFileReader.h"
 #include "sheet/io/csv/CsvIO.h"
 #include "sheet/io/csv/CsvReader.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace sheet::io {
 
@@ -143,6 +145,12 @@ void writeWorkbook(const Workbook& book, const std::filesystem::path& path)
         std::filesystem::remove(temp, ignored);
         throw;
     }
+}
+
+void writeWorkbook(Workbook& book, const std::filesystem::path& path)
+{
+    formula::eval::recalculate(book);
+    writeWorkbook(std::as_const(book), path);
 }
 
 } // namespace sheet::io

@@ -40,6 +40,7 @@ struct Cell {
     } v{0.0};
 
     static constexpr std::uint8_t kArrayFormula = 1;  // the anchor of an array formula
+    static constexpr std::uint8_t kRecalculate = 2;   // its result may be stale: volatile or not computed here
 
     // The value a reader of the cell sees: the cached result for formulas.
     CellType valueType() const { return type == CellType::Formula ? cachedType : type; }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace sheet::formula::eval {
+
+struct EvaluationCounts {
+    std::size_t computed = 0;       // formulas that now carry the value they compute
+    std::size_t kept = 0;           // uncomputable, left with the result they had
+    std::size_t unresolved = 0;     // uncomputable and without a result: left for recalculation
+    std::size_t circular = 0;       // part of a circular reference: #VALUE!
+};
+
+// A workbook just read: formulas saved without a result (as scripts write them) are computed in
+// their own workbook, so their values can be pasted. Results the file carries are trusted.
+EvaluationCounts computeMissingResults(Workbook& book);
+
+// A workbook about to be written: every formula gets the value it computes where it now stands.
+EvaluationCounts recalculate(Workbook& book);
+
+} // namespace sheet::formula::eval
