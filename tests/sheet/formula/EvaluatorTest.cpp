@@ -252,3 +252,38 @@ TEST_F(Evaluator, ShiftedRunningTotalsFollowTheirNewPlace)
 }
 
 } // namespace
+
+namespace {
+
+// Pastes read cached results; a formula no one could compute must not turn into a blank.
+TEST_F(Evaluator, PastesKeepFormulasThatHaveNoResult)
+{
+    Workbook& src = app.newWorkbook(FileFormat::Xlsx);
+    Worksheet& s = src.sheet(0);
+    s.setFormula(0, 0, "MyName*2", Cell{});
+    s.setFormula(1, 0, "A1+1", Cell{});
+    s.setFormula(0, 1, "1+1", Cell{});
+    s.setFormula(1, 1, "Sheet1!B1*3", Cell{});
+    eval::computeMissingResults(src);
+    app.copyBuffer().take(s, CellRect{0, 0, 1, 1});
+
+    ws.pasteValues(app.copyBuffer(), 5, 0, false, false);
+    const Cell* kept = ws.cell(5, 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->type, CellType::Formula);
+    EXPECT_EQ(ws.formulaOf(*kept), "MyName*2");
+    EXPECT_TRUE(kept->flags & Cell::kRecalculate);
+    EXPECT_EQ(ws.formulaOf(*ws.cell(6, 0)), "A6+1");
+    EXPECT_EQ(value(5, 1), "2");
+    EXPECT_EQ(ws.cell(5, 1)->type, CellType::Number);
+    EXPECT_EQ(value(6, 1), "6");
+    EXPECT_EQ(ws.cell(6, 1)->type, CellType::Number);
+
+    Worksheet& other = book.appendSheet("Other");
+    other.pasteAll(app.copyBuffer(), 0, 0);
+    EXPECT_EQ(other.cell(0, 0)->type, CellType::Formula);   // a name: kept, having no value
+    EXPECT_EQ(other.cell(1, 1)->type, CellType::Number);    // another sheet: its value
+    EXPECT_EQ(value(other, 1, 1), "6");
+}
+
+} // namespace
