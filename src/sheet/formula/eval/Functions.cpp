@@ -194,6 +194,41 @@ Ymd dateOf(double serial)
     return {y + (m <= 2), m, d};
 }
 
+int compareText(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The key an exact match compares by: type, then number or text without case.
+bool lookupKey(const Value& v, std::string& key)
+{
+    key.clear();
+    switch (v.kind) {
+    case K::Number: {
+        const double x = v.number == 0 ? 0.0 : v.number;   // -0 matches 0
+        key.assign("n");
+        key.append(reinterpret_cast<const char*>(&x), sizeof x);
+        return true;
+    }
+    case K::String:
+        key = "s" + upperAscii(v.text);
+        return true;
+    case K::Boolean:
+        key = v.boolean ? "b1" : "b0";
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Ordering of scalars as comparisons see it: numbers < text < booleans; text ignores case.
 int compareValues(const Value& a, const Value& b)
 {
@@ -214,8 +249,7 @@ int compareValues(const Value& a, const Value& b)
         return x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
     if (x.kind == K::Boolean)
         return int(x.boolean) - int(y.boolean);
-    const std::string ux = upperAscii(x.text), uy = upperAscii(y.text);
-    return ux < uy ? -1 : ux > uy ? 1 : 0;
+    return compareText(x.text, y.text);
 }
 
 // Wildcard match (* ? ~), ASCII case ignored.
@@ -509,6 +543,13 @@ long lookupIn(const Value& key, CellReader& reader, std::uint32_t sheet, RowInde
     const bool textKey = key.kind == K::String;
     if (matchType == 0) {
         const bool wild = textKey && hasWildcard(key.text);
+        std::string k;
+        if (!wild && lookupKey(key, k)) {
+            if (CellReader::LookupIndex* index = reader.lookupIndex(sheet, r0, c0, n, down)) {
+                const auto it = index->first.find(k);
+                return it == index->first.end() ? -1 : long(it->second);
+            }
+        }
         if (!down) {
             for (long i = 0; i < n; ++i) {
                 const Value v = at(i);
@@ -1093,6 +1134,28 @@ bool CellReader::isDateStyle(std::uint32_t style)
         m_dateStyle[style] = StyleTable::isDateFormat(styles.numFmt(styles.style(style).numFmt)) ? 1 : 0;
     }
     return m_dateStyle[style] == 1;
+}
+
+CellReader::LookupIndex* CellReader::lookupIndex(std::uint32_t sheet, RowIndex r0, ColIndex c0, long n, bool down)
+{
+    const auto key = std::make_tuple(sheet, r0, c0, n, down);
+    if (const auto it = m_lookups.find(key); it != m_lookups.end())
+        return &it->second;
+    // Bounded: past a few million entries, lookups scan as before.
+    constexpr std::size_t kMaxEntries = 4'000'000;
+    const Worksheet& ws = m_book->sheet(sheet);
+    const long stop = down ? std::min<long>(n, long(ws.rowCount()) - long(r0)) : n;
+    if (m_lookupEntries + std::size_t(std::max(0L, stop)) > kMaxEntries)
+        return nullptr;
+    LookupIndex& index = m_lookups[key];
+    std::string k;
+    for (long i = 0; i < stop; ++i) {
+        const Value v = down ? cell(sheet, r0 + RowIndex(i), c0) : cell(sheet, r0, c0 + ColIndex(i));
+        if (lookupKey(v, k))
+            index.first.emplace(k, std::uint32_t(i));
+    }
+    m_lookupEntries += index.first.size();
+    return &index;
 }
 
 CellRect CellReader::clipped(const Value& ref) const

@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace sheet {
@@ -44,12 +47,22 @@ public:
     bool uncomputable = false;
     bool stale = false;   // read a result that is itself left for recalculation
 
+    // Exact-match lookups: per searched row or column, where each value first occurs. Cells a
+    // formula reads are finished before it runs and never change after, so an index built once
+    // serves every later lookup in the same cells.
+    struct LookupIndex {
+        std::unordered_map<std::string, std::uint32_t> first;
+    };
+    LookupIndex* lookupIndex(std::uint32_t sheet, RowIndex r0, ColIndex c0, long n, bool down);
+
 private:
     Value valueOf(std::uint32_t sheet, const Cell& c);
     const Workbook* m_book;
     double m_today;
     bool m_date1904;
     std::vector<std::int8_t> m_dateStyle;   // per style id: -1 unknown, 0 no, 1 dates
+    std::map<std::tuple<std::uint32_t, RowIndex, ColIndex, long, bool>, LookupIndex> m_lookups;
+    std::size_t m_lookupEntries = 0;
 };
 
 // Function ids for the compiler; -1 for a function this evaluator does not know.
