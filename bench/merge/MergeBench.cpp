@@ -5,7 +5,10 @@
 // quick look; MERGE_BENCH_DIR keeps the corpus between runs (default: a folder in /tmp).
 #include "CorpusWriter.h"
 
+#include "sheet/formula/eval/WorkbookEvaluator.h"
+#include "sheet/io/WorkbookIO.h"
 #include "sheet/model/Cell.h"
+#include "sheet/model/SharedTables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +66,36 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& out, 
     return run;
 }
 
+// Formula evaluation inside the run, timed again in this process: results missing from each
+// source on opening, then every formula of the result before it is written.
+double evaluationSeconds(const std::vector<std::filesystem::path>& sources, const std::string& runOutput)
+{
+    std::filesystem::path result;
+    for (const std::string& file : {runOutput + ".out", runOutput + ".err"}) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("result: ", 0) == 0)
+                result = line.substr(8);
+    }
+    double seconds = 0;
+    auto timed = [&](const std::filesystem::path& path, bool all) {
+        sheet::SharedTables tables;
+        auto book = sheet::io::readWorkbook(path, tables);
+        const auto started = std::chrono::steady_clock::now();
+        if (all)
+            sheet::formula::eval::recalculate(*book);
+        else
+            sheet::formula::eval::computeMissingResults(*book);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    for (const auto& p : sources)
+        timed(p, false);
+    if (!result.empty() && std::filesystem::exists(result))
+        timed(result, true);
+    return seconds;
+}
+
 void FuzzyChainEndToEnd(benchmark::State& state)
 {
     const int files = envInt("MERGE_BENCH_FILES", 200);
@@ -107,6 +140,11 @@ void FuzzyChainEndToEnd(benchmark::State& state)
         state.counters["write_cells_per_s"] = write > 0 ? double(resultCells) / write : 0;
         state.counters["peak_MiB"] = double(run.peakKiB) / 1024.0;
         state.counters["peak_per_result_cells"] = resultCellBytes > 0 ? double(run.peakKiB) * 1024.0 / resultCellBytes : 0;
+        // Goal: evaluation adds at most 20 % to the chain's time.
+        const double evalSeconds = evaluationSeconds(corpus, (root / "merge-run").string());
+        state.counters["eval_s"] = evalSeconds;
+        state.counters["eval_share"] = run.wallSeconds > evalSeconds ? evalSeconds / (run.wallSeconds - evalSeconds) : 0;
+        state.counters["eval_share_goal"] = 0.20;
         // Keep the work folder small: each run leaves one result.
         std::filesystem::remove_all(root / "work" / "TEMP");
     }
