@@ -4,6 +4,7 @@
 #include "TempDir.h"
 
 #include "sheet/engine/Application.h"
+#include "sheet/io/WorkbookIO.h"
 #include "sheet/model/Workbook.h"
 #include "sheet/model/Worksheet.h"
 
@@ -200,5 +201,28 @@ TEST_P(EvaluatorOracle, MatchesGnumericRecalculation)
 }
 
 INSTANTIATE_TEST_SUITE_P(DateSystems, EvaluatorOracle, ::testing::Values("1900", "1904"));
+
+} // namespace
+
+namespace {
+
+// A volatile or uncomputed formula asks the application opening the result to recalculate.
+TEST(EvaluatorResultFile, StaleResultsAskForRecalculationOnOpening)
+{
+    if (!sheet::testing::pythonHas("zipfile"))
+        GTEST_SKIP() << "python is not installed";
+    const char* readWorkbookXml = "import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode())\n";
+    TempDir dir;
+    for (const bool isVolatile : {false, true}) {
+        Application app;
+        Workbook& book = app.newWorkbook(FileFormat::Xlsx);
+        book.sheet(0).setFormula(0, 0, isVolatile ? "TODAY()" : "1+1", Cell{});
+        const auto path = dir / (isVolatile ? "volatile.xlsx" : "plain.xlsx");
+        sheet::io::writeWorkbook(book, path);
+        const std::string xml = sheet::testing::runPython(dir.path(), readWorkbookXml, {path.string()});
+        EXPECT_EQ(xml.find("fullCalcOnLoad=\"1\"") != std::string::npos, isVolatile) << xml;
+        EXPECT_EQ(book.sheet(0).cell(0, 0)->cachedType, CellType::Number);
+    }
+}
 
 } // namespace
