@@ -21,7 +21,8 @@ std::filesystem::path benchRoot()
     return dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "merge-bench";
 }
 
-void runDriver(benchmark::State& state, const std::vector<std::string>& args, const std::filesystem::path& root)
+void runDriver(benchmark::State& state, const std::vector<std::string>& args, const std::filesystem::path& root,
+               const std::function<void(benchmark::State&, double wallSeconds)>& extra)
 {
     const std::string out = (root / "merge-run.out").string();
     const std::string err = (root / "merge-run.err").string();
@@ -49,6 +50,8 @@ void runDriver(benchmark::State& state, const std::vector<std::string>& args, co
         state.counters["write_cells_per_s"] = write > 0 ? double(resultCells) / write : 0;
         state.counters["peak_MiB"] = double(run.peakKiB) / 1024.0;
         state.counters["peak_per_result_cells"] = resultCellBytes > 0 ? double(run.peakKiB) * 1024.0 / resultCellBytes : 0;
+        if (extra)
+            extra(state, run.wallSeconds);
         // Keep the work folder small: each run leaves one result.
         std::filesystem::remove_all(root / "work" / "TEMP");
     }

@@ -2,6 +2,7 @@
 
 #include "sheet/engine/CopyBuffer.h"
 #include "sheet/engine/Range.h"
+#include "sheet/formula/eval/WorkbookEvaluator.h"
 #include "sheet/io/WorkbookIO.h"
 #include "sheet/model/SheetError.h"
 
@@ -79,6 +80,8 @@ Workbook& WorkbookCollection::Open(const std::filesystem::path& path, bool /*upd
     std::unique_ptr<Workbook> book;
     try {
         book = io::readWorkbook(path, m_app->tables());
+        if (book)
+            formula::eval::computeMissingResults(*book);
     } catch (const SheetError&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #include "sheet/io/WorkbookIO.h"
 
+#include "sheet/formula/eval/WorkbookEvaluator.h"
 #include "sheet/io/cfb/CompoundFileReader.h"
 #include "sheet/io/crypto/EncryptedPackage.h"
 #include "sheet/io/csv/CsvIO.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace sheet::io {
 
@@ -133,6 +135,12 @@ void writeWorkbook(const Workbook& book, const std::filesystem::path& path)
         std::filesystem::remove(temp, ignored);
         throw;
     }
+}
+
+void writeWorkbook(Workbook& book, const std::filesystem::path& path)
+{
+    formula::eval::recalculate(book);
+    writeWorkbook(std::as_const(book), path);
 }
 
 } // namespace sheet::io

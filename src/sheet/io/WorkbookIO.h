@@ -20,5 +20,8 @@ std::vector<std::string> readWorksheetNames(const std::filesystem::path& path);
 // Writes `book` in the format that `path`'s extension names (.xlsx or .xls). Throws SheetError.
 // Writes to a temporary file beside `path` and renames it, so a failure leaves no half file.
 void writeWorkbook(const Workbook& book, const std::filesystem::path& path);
+// The same for a workbook that may still change: its formulas are recalculated first, so each
+// carries the value it computes where it now stands.
+void writeWorkbook(Workbook& book, const std::filesystem::path& path);
 
 } // namespace sheet::io

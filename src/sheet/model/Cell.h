@@ -43,6 +43,7 @@ struct Cell {
     // A member of a shared formula: `formula` names the member (Worksheet::shareFormula), not a
     // text of its own. Only the sheet that made it reads it; copies of the cell get their text.
     static constexpr std::uint8_t kSharedFormula = 2;
+    static constexpr std::uint8_t kRecalculate = 4;   // its result may be stale: volatile or not computed here
 
     // The value a reader of the cell sees: the cached result for formulas.
     CellType valueType() const { return type == CellType::Formula ? cachedType : type; }

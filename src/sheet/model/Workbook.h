@@ -53,6 +53,9 @@ public:
     std::size_t indexOf(const Worksheet& ws) const;
 
     std::size_t activeSheet = 0;    // 0-based
+    // The source counted dates from 1904. Readers still move date-formatted numbers to the 1900
+    // system; formulas computed in the workbook count their dates as the source did.
+    bool date1904 = false;
     Application* application = nullptr;  // set when opened through an Application
 
     // ---- application members ----

@@ -52,6 +52,24 @@ Cell valueOf(Cell c)
     return c;
 }
 
+// A formula nobody could compute has no value to paste: it stays a formula, left for the
+// spreadsheet application to recalculate, rather than turning into a blank.
+bool keepsFormula(const Cell& c)
+{
+    return c.type == CellType::Formula && (c.cachedType == CellType::Blank || c.cachedType == CellType::Formula);
+}
+
+// Per formula of the buffer: whether a cell holding it has no result.
+std::vector<bool> formulasWithoutResult(const CopyBuffer& buffer)
+{
+    std::vector<bool> without(buffer.formulas().size(), false);
+    for (std::uint32_t i = 0; i < buffer.storedRows(); ++i)
+        for (const Cell& c : buffer.rowCells(i))
+            if (keepsFormula(c) && c.formula < without.size())
+                without[c.formula] = true;
+    return without;
+}
+
 AddOperand operand(const Cell& c, const StringPool& strings)
 {
     AddOperand o;
@@ -114,9 +132,10 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
     // Each formula is decided once: moved with the block, or (pasted into another workbook while
     // it reaches beyond its sheet) replaced by the value it showed.
     std::vector<std::uint32_t> formulaIndex(buffer.formulas().size(), kAsValue);
+    const std::vector<bool> withoutResult = otherBook ? formulasWithoutResult(buffer) : std::vector<bool>{};
     for (std::size_t i = 0; i < buffer.formulas().size(); ++i) {
         const std::string& text = buffer.formulas()[i];
-        if (otherBook && !formula::formulaScope(text).staysOnItsSheet())
+        if (otherBook && !formula::formulaScope(text).staysOnItsSheet() && !withoutResult[i])
             continue;
         formulaIndex[i] = addFormula(formula::shiftFormula(text, dRow, dCol, grid()));
     }
@@ -233,6 +252,13 @@ void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, 
             if (!add) {
                 if (sourceBlank && skipBlanks) {
                     out = *dCell;  // only a destination cell can stand here
+                } else if (sCell && keepsFormula(*sCell)) {
+                    out = *sCell;
+                    out.flags = std::uint8_t((out.flags & ~Cell::kArrayFormula) | Cell::kRecalculate);
+                    out.formula = addFormula(formula::shiftFormula(buffer.formulas()[sCell->formula],
+                                                                   long(r0) - long(src.firstRow),
+                                                                   long(c0) - long(src.firstCol), grid()));
+                    out.style = restyle.apply(dCell ? dCell->style : 0, restyle.numFmtOf(sCell->style));
                 } else {
                     out = value;
                     out.style = restyle.apply(dCell ? dCell->style : 0, sCell ? restyle.numFmtOf(sCell->style) : 0);

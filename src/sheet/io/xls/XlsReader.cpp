@@ -273,6 +273,7 @@ std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::files
     const std::uint32_t lastOffset = offsets.empty() ? 0 : offsets.back();
 
     auto result = std::make_unique<Workbook>(tables, FileFormat::Xls, path);
+    result->date1904 = book.date1904;
     for (std::size_t i = 0; i < g.sheets.size(); ++i) {
         const auto& s = g.sheets[i];
         if (s.type != 0)

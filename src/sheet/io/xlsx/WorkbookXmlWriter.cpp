@@ -17,6 +17,24 @@ std::size_t shownSheet(const Workbook& book)
     return active;
 }
 
+namespace {
+
+// Whether a formula carries a result that may be stale (volatile, or left uncomputed).
+bool needsRecalculation(const Workbook& book)
+{
+    for (std::size_t i = 0; i < book.sheetCount(); ++i) {
+        const Worksheet& ws = book.sheet(i);
+        for (RowIndex r = 0; r < ws.rowCount(); ++r)
+            if (const RowData* row = ws.row(r))
+                for (const Cell& c : row->cells)
+                    if (c.type == CellType::Formula && (c.flags & Cell::kRecalculate))
+                        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string workbookXml(const Workbook& book, std::size_t activeSheet)
 {
     XmlOut x;
@@ -36,7 +54,11 @@ std::string workbookXml(const Workbook& book, std::size_t activeSheet)
             x.raw(" state=\"veryHidden\"");
         x.raw(" r:id=\"rId").raw(std::to_string(i + 1)).raw("\"/>");
     }
-    x.raw("</sheets></workbook>");
+    x.raw("</sheets>");
+    // Spreadsheet applications then compute every formula on opening instead of showing results.
+    if (needsRecalculation(book))
+        x.raw("<calcPr fullCalcOnLoad=\"1\"/>");
+    x.raw("</workbook>");
     return x.take();
 }
 

@@ -64,6 +64,7 @@ std::unique_ptr<Workbook> XlsxReader::read()
     }
 
     auto book = std::make_unique<Workbook>(m_tables, FileFormat::Xlsx, m_path);
+    book->date1904 = m_package.workbook().date1904;
     const SheetContext context{sharedStrings, styles, m_package.workbook().date1904, m_missingSharedStrings};
     const std::size_t activeTab = m_package.workbook().activeTab;
     bool activeFound = false;
