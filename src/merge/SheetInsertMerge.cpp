@@ -123,9 +123,11 @@ SheetInsertMerge::Outcome SheetInsertMerge::run(const std::vector<SourceRow>& ro
             for (long j = 1; j <= long(source->sheetCount()); ++j)
                 if (takes(page, j))
                     taken.push_back(&source->sheet(std::size_t(j - 1)));
-            // A sheet the result's grid cannot hold is not cut: its source goes in whole or not at all.
+            // A sheet the result cannot hold (past its grid, or a cell its format cannot store) is
+            // not cut: its source goes in whole or not at all.
             for (const sheet::Worksheet* ws : taken)
-                if (!ws->fitsGrid(result.grid())) {
+                if (!ws->fitsGrid(result.grid())
+                    || !frame.resultCanHold(*ws, 1, RunFrame::FindLastRow(*ws), RunFrame::usedWidth(*ws), false)) {
                     ok = false;
                     taken.clear();
                     break;

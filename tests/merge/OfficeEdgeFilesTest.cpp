@@ -118,6 +118,28 @@ TEST_F(OfficeEdgeFiles, WhatTheResultCannotHoldIsRefusedBeforeThePaste)
     }
 }
 
+// The sheet insert refuses the same source whole: none of its sheets go in, the others' do.
+TEST_F(OfficeEdgeFiles, SheetInsertRefusesWhatTheResultCannotHold)
+{
+    const QString a = src("good1.xlsx"), bad = src("long.xlsx"), b = src("good2.xlsx");
+    QTemporaryDir out;
+    const mergetest::ToolRun r = run("insert", {"--output", out.path()}, {a, bad, b});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, (QStringList{ok(a), failed(bad), ok(b)}));
+    QString error;
+    const QJsonArray sheets = pythonJson("dump_sheet_columns.py", r.result, &error).array();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QStringList firstColumns;
+    for (const QJsonValue& sheet : sheets) {
+        QStringList column;
+        for (const QJsonValue& cell : sheet.toArray().at(1).toArray())
+            column << cell.toString();
+        firstColumns << column.join(',');
+    }
+    // The template's sheet, then one copy from each good source.
+    EXPECT_EQ(firstColumns, (QStringList{"", "g1-1,g1-2", "g2-1,g2-2"}));
+}
+
 // 1904 sources: dates keep their calendar day, times of day and durations keep their value.
 TEST_F(OfficeEdgeFiles, Date1904MovesOnlyDates)
 {
