@@ -114,4 +114,74 @@ TEST_P(FormulaResults, EveryFormulaCarriesTheValueGnumericComputes)
 
 INSTANTIATE_TEST_SUITE_P(Modes, FormulaResults, ::testing::Values(false, true));
 
+// A source whose formulas go through defined names: a workbook name for a range, for a cell, for
+// a constant and for a formula of another name, and a sheet's own name hiding the workbook's.
+const char* kMakeNamedSource = R"PY(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Data'
+ws.append(['项目', '金额', '税', '合计', '份额', '奖金'])
+for i in range(3):
+    r = i + 2
+    ws.append(['item%d' % r, (i + 1) * 100, '=B%d*Rate' % r, '=B%d+C%d' % (r, r), '=ROUND(B%d/SUM(Sales),4)' % r,
+               '=Bonus*%d' % (i + 1)])
+ws.append(['合计', '=SUM(Sales)', '=SUM(Sales)*Double', '=First+Bonus', '=MAX(Sales)', '=Bonus'])
+other = wb.create_sheet('Other')
+other.append(['other', '=Bonus', '=First*Double'])
+for name, text, local in (('Sales', 'Data!$B$2:$B$4', None), ('Rate', '0.1', None), ('Double', 'Rate*2', None),
+                          ('First', 'Data!$B$2', None), ('Bonus', '5', 0), ('Bonus', '7', None)):
+    wb.defined_names.append(DefinedName(name, attr_text=text, localSheetId=local))
+wb.save(sys.argv[1])
+)PY";
+
+// Prints each row gnumeric's recalculation of the source shows that the result lacks, then
+// "rows N" (the rows compared).
+const char* kCompareRows = R"PY(
+import sys, subprocess, openpyxl
+source, result = sys.argv[1], sys.argv[2]
+recalc = result + '.source.xlsx'
+subprocess.run(['ssconvert', '--recalc', source, recalc], capture_output=True)
+def text(v):
+    if isinstance(v, float) and v == int(v):
+        v = int(v)
+    if isinstance(v, float):
+        v = round(v, 9)
+    return '' if v is None else str(v)
+def rows(path):
+    out = []
+    for ws in openpyxl.load_workbook(path, data_only=True).worksheets:
+        for row in ws.iter_rows(values_only=True):
+            cells = [text(v) for v in row]
+            while cells and cells[-1] == '':
+                cells.pop()
+            out.append('|'.join(cells))
+    return out
+ours = set(rows(result))
+theirs = rows(recalc)
+for r in theirs:
+    if r not in ours:
+        print('missing', r)
+print('rows', len(theirs))
+)PY";
+
+TEST(FormulaResultsWithNames, ValuesOnlyMergeShowsWhatGnumericComputesThroughNames)
+{
+    if (!toolsInstalled())
+        GTEST_SKIP() << "openpyxl or ssconvert is not installed";
+    Sandbox box;
+    const QString source = box.source("named.xlsx");
+    ASSERT_TRUE(python(kMakeNamedSource, {source}).isEmpty());
+    const ToolRun run = mergeRun({"--mode", "fuzzy", "--work", box.paths.workRoot, "--values-only", source});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.result.isEmpty());
+    const QString report = python(kCompareRows, {source, run.result});
+    EXPECT_EQ(report.trimmed(), "rows 6") << report.toStdString();
+    // Not only equal to gnumeric: the figures a spreadsheet shows.
+    const QString rows = python(kColumns, {run.result});
+    for (const char* expected : {"item3|200|20|220|0.3333|10", "合计|600|120|105|300|5", "other|7|20"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected << "\n" << rows.toStdString();
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "sheet/engine/Application.h"
 #include "sheet/io/WorkbookIO.h"
+#include "sheet/model/AsciiCase.h"
 #include "sheet/model/SheetError.h"
 #include "sheet/model/SheetName.h"
 
@@ -57,9 +58,25 @@ void Workbook::removeSheet(std::size_t index0)
     if (index0 >= m_sheets.size())
         throw SheetError(ErrorKind::InvalidArgument, "There is no sheet at position " + std::to_string(index0 + 1) + ".");
     settle();
+    const Worksheet* gone = m_sheets[index0].get();
+    std::erase_if(definedNames, [&](const DefinedName& n) { return n.scope == gone; });
     m_sheets.erase(m_sheets.begin() + std::ptrdiff_t(index0));
     if (activeSheet > index0 || (activeSheet >= m_sheets.size() && !m_sheets.empty()))
         --activeSheet;
+}
+
+const DefinedName* Workbook::findName(std::string_view name, const Worksheet* sheet) const
+{
+    const DefinedName* global = nullptr;
+    for (const DefinedName& n : definedNames) {
+        if (!equalsIgnoringAsciiCase(n.name, name))
+            continue;
+        if (n.scope == sheet && sheet)
+            return &n;
+        if (!n.scope && !global)
+            global = &n;
+    }
+    return global;
 }
 
 std::size_t Workbook::indexOf(const Worksheet& ws) const

@@ -16,6 +16,14 @@ struct SharedTables;
 
 enum class FileFormat : std::uint8_t { Xlsx, Xls, Csv };
 
+// A name the source defined, as its formula text (A1, without "="). Formulas that use it are
+// computed through it; it is not written out.
+struct DefinedName {
+    std::string name;
+    std::string formula;
+    const Worksheet* scope = nullptr;   // the sheet it belongs to; none: the whole workbook
+};
+
 // The worksheets collection of a workbook: `book.worksheets().count()`, `.Add()`.
 class Sheets {
 public:
@@ -57,6 +65,11 @@ public:
     // system; formulas computed in the workbook count their dates as the source did.
     bool date1904 = false;
     Application* application = nullptr;  // set when opened through an Application
+
+    // Names as the source defined them; readers leave out built-in names and links to other files.
+    std::vector<DefinedName> definedNames;
+    // The name a formula on `sheet` means: its sheet's own first, then the workbook's.
+    const DefinedName* findName(std::string_view name, const Worksheet* sheet) const;
 
     // ---- application members ----
     Sheets& worksheets() { return m_sheetsCollection; }

@@ -5,6 +5,7 @@
 #include "sheet/formula/eval/Functions.h"
 #include "sheet/model/Workbook.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -119,6 +120,72 @@ bool constantOf(const Token& t, const Workbook& book, std::uint32_t ownSheet, Va
     }
 }
 
+// A reference inside a defined name must not depend on the cell that uses the name: it names
+// its sheet and is absolute in every coordinate its shape uses.
+bool fixedReference(std::string_view text)
+{
+    const auto ref = parseReference(text);
+    if (!ref || ref->prefix.empty())
+        return false;
+    if (ref->shape == RefShape::Invalid)
+        return true;
+    const bool rows = ref->shape != RefShape::Columns;
+    const bool cols = ref->shape != RefShape::Rows;
+    for (const RefEnd& e : {ref->first, ref->last})
+        if ((rows && !e.absRow) || (cols && !e.absCol))
+            return false;
+    return true;
+}
+
+constexpr std::size_t kNameDepth = 16;          // a longer chain of names is taken for a cycle
+constexpr std::size_t kExpandedTokens = 8192;
+
+// Puts each defined name's formula, in parentheses, where the name stands; names inside names
+// too, with an explicit stack. False when a name is unknown here or its formula uses what it
+// cannot carry along.
+bool expandNames(std::vector<Token>& tokens, const Workbook& book, std::uint32_t ownSheet)
+{
+    if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == TokenKind::Name; }))
+        return true;
+    struct Level {
+        std::vector<Token> tokens;
+        std::size_t next = 0;
+    };
+    std::vector<Token> out;
+    std::vector<Level> stack;
+    stack.push_back({std::move(tokens), 0});
+    const Worksheet* sheet = &book.sheet(ownSheet);
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.tokens.size()) {
+            stack.pop_back();
+            if (!stack.empty())
+                out.push_back({TokenKind::CloseParen, ")"});
+            continue;
+        }
+        const Token t = level.tokens[level.next++];
+        if (out.size() > kExpandedTokens)
+            return false;
+        if (stack.size() > 1 && t.kind == TokenKind::Reference && !fixedReference(t.text))
+            return false;
+        if (t.kind != TokenKind::Name) {
+            out.push_back(t);
+            continue;
+        }
+        const DefinedName* name = book.findName(t.text, sheet);
+        if (!name)
+            return false;
+        if (stack.size() > kNameDepth) {
+            out.push_back({TokenKind::Error, "#NAME?"});
+            continue;
+        }
+        out.push_back({TokenKind::OpenParen, "("});
+        stack.push_back({tokenize(name->formula), 0});
+    }
+    tokens = std::move(out);
+    return true;
+}
+
 } // namespace
 
 bool compile(std::string_view a1, const Workbook& book, std::uint32_t ownSheet, Program& out)
@@ -128,7 +195,9 @@ bool compile(std::string_view a1, const Workbook& book, std::uint32_t ownSheet, 
     out.refs.clear();
     out.isVolatile = false;
 
-    const std::vector<Token> tokens = tokenize(a1);
+    std::vector<Token> tokens = tokenize(a1);
+    if (!expandNames(tokens, book, ownSheet))
+        return false;
     std::vector<Pending> ops;
     bool expectOperand = true;
     bool spaceBefore = false;

@@ -35,9 +35,10 @@ struct Program {
 };
 
 // Compiles A1 text (without "=") of a formula on sheet `ownSheet`. False when the formula uses
-// something this evaluator does not compute: an unknown function, a defined name, a link to
-// another workbook, a 3-D reference, an array constant, a union or intersection. Works through
-// the tokens with explicit stacks, so nesting depth costs no call depth.
+// something this evaluator does not compute: an unknown function, an undefined name or one whose
+// references depend on the cell that uses it, a link to another workbook, a 3-D reference, an
+// array constant, a union or intersection. Works through the tokens with explicit stacks, so
+// nesting depth costs no call depth.
 bool compile(std::string_view a1, const Workbook& book, std::uint32_t ownSheet, Program& out);
 
 } // namespace sheet::formula::eval

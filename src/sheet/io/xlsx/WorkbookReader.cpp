@@ -1,5 +1,6 @@
 #include "sheet/io/xlsx/WorkbookReader.h"
 
+#include "sheet/model/AsciiCase.h"
 #include "sheet/model/SheetError.h"
 
 #include <charconv>
@@ -33,6 +34,17 @@ void WorkbookReader::startElement(std::string_view name, const char** attrs)
                 entry.visibility = SheetVisibility::VeryHidden;
         }
         m_out.sheets.push_back(std::move(entry));
+    } else if (name == "definedName" && level == 3) {
+        const char* nameText = attr(attrs, "name");
+        m_inName = nameText != nullptr;
+        m_name = {};
+        if (nameText)
+            m_name.name = nameText;
+        if (const char* local = attr(attrs, "localSheetId")) {
+            const auto end = local + std::strlen(local);
+            if (std::from_chars(local, end, m_name.localSheet).ptr != end || m_name.localSheet < 0)
+                m_inName = false;
+        }
     } else if (name == "workbookPr" && level == 2) {
         m_out.date1904 = xmlTrue(attr(attrs, "date1904"));
     } else if (name == "workbookView" && level == 3 && !m_seenView) {
@@ -45,6 +57,31 @@ void WorkbookReader::startElement(std::string_view name, const char** attrs)
                 m_out.activeTab = value;
         }
     }
+}
+
+void WorkbookReader::characters(std::string_view text)
+{
+    // A formula longer than any a spreadsheet application accepts is not kept.
+    if (m_inName && m_name.formula.size() + text.size() <= 8192)
+        m_name.formula += text;
+    else
+        m_inName = false;
+}
+
+void WorkbookReader::endElement(std::string_view name)
+{
+    if (name != "definedName" || !m_inName)
+        return;
+    m_inName = false;
+    std::string& f = m_name.formula;
+    if (!f.empty() && f.front() == '=')
+        f.erase(0, 1);
+    // Built-in names (print areas, filters), hidden function names and links to other files
+    // give nothing a formula can compute.
+    if (m_name.name.empty() || f.empty() || hasAtIgnoringAsciiCase(m_name.name, 0, "_xlnm.")
+        || hasAtIgnoringAsciiCase(m_name.name, 0, "_xlfn.") || f.find('[') != std::string::npos)
+        return;
+    m_out.names.push_back(std::move(m_name));
 }
 
 } // namespace sheet::io::xlsx

@@ -16,6 +16,12 @@ struct WorkbookInfo {
         SheetVisibility visibility = SheetVisibility::Visible;
     };
     std::vector<SheetEntry> sheets;  // every kind of sheet, in tab order
+    struct NameEntry {
+        std::string name;
+        std::string formula;
+        long localSheet = -1;        // index into `sheets`; -1: the whole workbook
+    };
+    std::vector<NameEntry> names;    // defined names a formula may compute through
     bool date1904 = false;
     std::size_t activeTab = 0;       // index into `sheets`
 };
@@ -24,10 +30,14 @@ class WorkbookReader : public XmlHandler {
 public:
     explicit WorkbookReader(WorkbookInfo& out) : m_out(out) {}
     void startElement(std::string_view name, const char** attrs) override;
+    void endElement(std::string_view name) override;
+    void characters(std::string_view text) override;
 
 private:
     WorkbookInfo& m_out;
     bool m_seenView = false;
+    bool m_inName = false;
+    WorkbookInfo::NameEntry m_name;
 };
 
 // "1", "true", "on" (any case of the words): the xsd:boolean spellings writers use.

@@ -68,8 +68,10 @@ std::unique_ptr<Workbook> XlsxReader::read()
     const SheetContext context{sharedStrings, styles, m_package.workbook().date1904, m_missingSharedStrings};
     const std::size_t activeTab = m_package.workbook().activeTab;
     bool activeFound = false;
+    std::vector<std::pair<std::size_t, const Worksheet*>> byTab;
     for (const XlsxPackage::Sheet& entry : sheets) {
         Worksheet& ws = book->appendSheet(entry.name);
+        byTab.emplace_back(entry.tabIndex, &ws);
         ws.visibility = entry.visibility;
         SheetReader reader(ws, context, m_package.archive().declaredSize(entry.part));
         parseXmlMember(m_package.archive(), entry.part, reader);
@@ -79,6 +81,17 @@ std::unique_ptr<Workbook> XlsxReader::read()
             book->activeSheet = book->sheetCount() - 1;
             activeFound = true;
         }
+    }
+    for (const WorkbookInfo::NameEntry& n : m_package.workbook().names) {
+        DefinedName name{n.name, n.formula, nullptr};
+        if (n.localSheet >= 0) {
+            // A name of a chart sheet is of no use to any formula.
+            const auto it = std::find_if(byTab.begin(), byTab.end(), [&](const auto& e) { return e.first == std::size_t(n.localSheet); });
+            if (it == byTab.end())
+                continue;
+            name.scope = it->second;
+        }
+        book->definedNames.push_back(std::move(name));
     }
     return book;
 }
