@@ -213,6 +213,39 @@ TEST_F(Evaluator, UncomputableFormulasKeepTheirResultOrStayForRecalculation)
     EXPECT_EQ(counts.kept, 0u);   // A1 already had its result and was not asked for
 }
 
+// Names resolve as a spreadsheet application does, and what could loop or depend on the using
+// cell is not guessed at.
+TEST_F(Evaluator, DefinedNames)
+{
+    Worksheet& other = book.appendSheet("Other");
+    ws.setNumber(0, 0, 2);
+    formula(1, 0, "A1*10");   // read through a name before it is computed
+    book.definedNames = {
+        {"Cells", "Sheet1!$A$1:$A$2", nullptr},
+        {"Rate", "0.5", nullptr},
+        {"rate", "9", &other},                    // Other's own, hides the workbook's there
+        {"Twice", "Rate*2+SUM(Cells)", nullptr},
+        {"Loop", "Again+1", nullptr},
+        {"Again", "Loop", nullptr},
+        {"Moving", "Sheet1!A1", nullptr},          // relative: means another cell wherever it is used
+        {"NoSheet", "$A$1", nullptr},
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SUM(Cells)", "22"}, {"RATE*4", "2"}, {"Twice", "23"}, {"Loop", "#NAME?"},
+        {"Moving", "(none)"}, {"NoSheet", "(none)"}, {"Unknown+1", "(none)"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        formula(RowIndex(2 + i), 1, cases[i].first);
+    other.setFormula(0, 0, "Rate+SUM(Cells)", Cell{});
+    eval::computeMissingResults(book);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(value(RowIndex(2 + i), 1), cases[i].second) << cases[i].first;
+    EXPECT_EQ(value(other, 0, 0), "31");
+    book.removeSheet(1);
+    for (const DefinedName& n : book.definedNames)
+        EXPECT_EQ(n.scope, nullptr) << n.name;
+}
+
 TEST_F(Evaluator, MissingResultsOnlyComputeWhatLacksOne)
 {
     Cell stale;
