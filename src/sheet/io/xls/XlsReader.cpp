@@ -5,10 +5,13 @@
 #include "sheet/io/crypto/OfficeCrypto.h"
 #include "sheet/io/xls/BiffIds.h"
 #include "sheet/io/xls/BiffRecordReader.h"
+#include "sheet/io/xls/FormulaDecompiler.h"
+#include "sheet/io/xls/FormulaError.h"
 #include "sheet/io/xls/XlsSheetReader.h"
 #include "sheet/model/SheetError.h"
 
 #include <algorithm>
+#include <map>
 
 namespace sheet::io::xls {
 
@@ -68,12 +71,25 @@ void readName(BiffRecordReader& r, XlsBookContext& book, bool biff5)
     const std::uint16_t flags = c.u16();
     c.u8();
     const std::size_t length = c.u8();
-    c.skip(2 + 2 + 2 + 4);
+    const std::size_t tokens = c.u16();
+    c.skip(2);
+    const std::uint16_t sheet = c.u16();
+    c.skip(4);
     FormulaLinks::Name n;
     n.isFunction = flags & 0x0002;
     const std::string text = biff5 ? c.narrow(length, book.codePage) : c.chars(length, c.u8() & 0x01);
     // Built-in names carry a one-character code.
     n.text = (flags & 0x0020) ? builtinName(text.empty() ? 0xFF : std::uint8_t(text[0])) : text;
+    // Functions, macros and built-in names give nothing a formula can compute.
+    if (!(flags & 0x002E) && tokens > 0 && c.remaining() >= tokens) {
+        XlsBookContext::NameTokens named{n.text, sheet, {}, {}};
+        named.tokens.reserve(tokens);
+        for (std::size_t i = 0; i < tokens; ++i)
+            named.tokens.push_back(c.u8());
+        while (!c.atEnd())
+            named.extra.push_back(c.u8());
+        book.nameTokens.push_back(std::move(named));
+    }
     book.links.names.push_back(std::move(n));
 }
 
@@ -274,6 +290,7 @@ std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::files
 
     auto result = std::make_unique<Workbook>(tables, FileFormat::Xls, path);
     result->date1904 = book.date1904;
+    std::map<std::size_t, const Worksheet*> byPosition;
     for (std::size_t i = 0; i < g.sheets.size(); ++i) {
         const auto& s = g.sheets[i];
         if (s.type != 0)
@@ -288,6 +305,7 @@ std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::files
         if (substreamIsNotWorksheet(m_stream, s.offset))
             continue;
         Worksheet& ws = result->appendSheet(s.name);
+        byPosition.emplace(i, &ws);
         ws.visibility = s.visibility == 1 ? SheetVisibility::Hidden
                       : s.visibility == 2 ? SheetVisibility::VeryHidden
                                           : SheetVisibility::Visible;
@@ -299,6 +317,24 @@ std::unique_ptr<Workbook> XlsReader::read(SharedTables& tables, const std::files
     }
     if (result->sheetCount() == 0)
         throw SheetError(ErrorKind::Damaged, "the workbook has no worksheet", path.string());
+    for (const XlsBookContext::NameTokens& n : book.nameTokens) {
+        DefinedName name{n.name, {}, nullptr};
+        if (n.sheet > 0) {
+            // A name of a chart or macro sheet is of no use to any formula.
+            const auto it = byPosition.find(n.sheet - 1u);
+            if (it == byPosition.end())
+                continue;
+            name.scope = it->second;
+        }
+        try {
+            name.formula = decompileFormula(n.tokens, n.extra, 0, 0, book.links, book.dialect());
+        } catch (const FormulaUnsupported&) {
+            continue;   // links to other workbooks and what the text cannot carry
+        }
+        if (name.formula.find('[') != std::string::npos)
+            continue;
+        result->definedNames.push_back(std::move(name));
+    }
     return result;
 }
 

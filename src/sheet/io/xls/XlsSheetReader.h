@@ -31,6 +31,15 @@ struct XlsBookContext {
     bool biff5 = false;  // Excel 5/95 (BIFF5/7): no shared strings, 8-bit texts, older tokens
 
     TokenDialect dialect() const { return {biff5, codePage}; }
+
+    // The formula tokens of user-defined names, turned into text once every link is known.
+    struct NameTokens {
+        std::string name;
+        std::uint16_t sheet = 0;               // 1-based BOUNDSHEET position; 0: the whole workbook
+        std::vector<std::uint8_t> tokens;
+        std::vector<std::uint8_t> extra;
+    };
+    std::vector<NameTokens> nameTokens;
 };
 
 // Reads one worksheet substream (from its BOF to its EOF) into a worksheet of the model.
