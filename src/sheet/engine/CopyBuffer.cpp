@@ -18,6 +18,7 @@ void CopyBuffer::clear()
     m_rowStart.assign(1, 0);
     m_formulas.clear();
     m_merges.clear();
+    m_hyperlinks.clear();
 }
 
 void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
@@ -67,6 +68,16 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
             && m.lastCol <= rect.lastCol)
             m_merges.push_back({m.firstRow - rect.firstRow, m.firstCol - rect.firstCol, m.lastRow - rect.firstRow,
                                 m.lastCol - rect.firstCol});
+    }
+    for (const Hyperlink& link : sheet.hyperlinks()) {
+        const CellRect& h = link.rect;
+        if (h.lastRow < rect.firstRow || h.firstRow > rect.lastRow || h.lastCol < rect.firstCol
+            || h.firstCol > rect.lastCol)
+            continue;
+        Hyperlink kept = link;
+        kept.rect = {std::max(h.firstRow, rect.firstRow) - rect.firstRow, std::max(h.firstCol, rect.firstCol) - rect.firstCol,
+                     std::min(h.lastRow, rect.lastRow) - rect.firstRow, std::min(h.lastCol, rect.lastCol) - rect.firstCol};
+        m_hyperlinks.push_back(std::move(kept));
     }
     m_full = true;
 }

@@ -2,6 +2,7 @@
 
 #include "sheet/model/Cell.h"
 #include "sheet/model/Grid.h"
+#include "sheet/model/Worksheet.h"
 
 #include <cstdint>
 #include <span>
@@ -40,6 +41,8 @@ public:
     const std::vector<std::string>& formulas() const { return m_formulas; }
     // Merged areas lying wholly inside the block, relative to its top-left cell.
     const std::vector<CellRect>& merges() const { return m_merges; }
+    // Hyperlinks touching the block, clipped to it, relative to its top-left cell.
+    const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
 
 private:
     bool m_full = false;
@@ -50,6 +53,7 @@ private:
     std::vector<std::uint32_t> m_rowStart{0};
     std::vector<std::string> m_formulas;
     std::vector<CellRect> m_merges;
+    std::vector<Hyperlink> m_hyperlinks;
 };
 
 } // namespace sheet

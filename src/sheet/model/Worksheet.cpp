@@ -128,6 +128,19 @@ void Worksheet::applyRowDeletes(std::span<const RowIndex> rows)
         kept.push_back(m);
     }
     m_merges = std::move(kept);
+    // Links follow their rows the same way, a single cell included.
+    std::erase_if(m_hyperlinks, [&](Hyperlink& h) {
+        RowIndex top = h.rect.firstRow, bottom = h.rect.lastRow;
+        while (top <= h.rect.lastRow && deleted(top))
+            ++top;
+        while (bottom > top && deleted(bottom))
+            --bottom;
+        if (top > h.rect.lastRow)
+            return true;
+        h.rect.firstRow = after(top);
+        h.rect.lastRow = after(bottom);
+        return false;
+    });
 
     rewriteFormulasAfterDelete(rows);
     forgetUsed();
@@ -374,8 +387,21 @@ const std::vector<CellRect>& Worksheet::merges() const
     return m_merges;
 }
 
+std::vector<Hyperlink>& Worksheet::hyperlinks()
+{
+    settle();
+    return m_hyperlinks;
+}
+
+const std::vector<Hyperlink>& Worksheet::hyperlinks() const
+{
+    settle();
+    return m_hyperlinks;
+}
+
 void Worksheet::releaseData()
 {
+    std::vector<Hyperlink>().swap(m_hyperlinks);
     m_rows.release();
     m_columns.clear();
     std::vector<CellRect>().swap(m_merges);

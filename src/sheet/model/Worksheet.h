@@ -25,6 +25,16 @@ struct ColumnInfo {
     bool hasStyle = false;
 };
 
+// A link on a block of cells: to an address outside the workbook (`target`) or to a place in it
+// (`location`, as "Sheet2!A1"); a link may carry both.
+struct Hyperlink {
+    CellRect rect;
+    std::string target;
+    std::string location;
+    std::string display;
+    std::string tooltip;
+};
+
 enum class SheetVisibility : std::uint8_t { Visible, Hidden, VeryHidden };
 
 // One worksheet: the cell store and the sheet-level formatting, plus the application members that
@@ -105,6 +115,8 @@ public:
     const std::map<ColIndex, ColumnInfo>& columns() const { return m_columns; }
     std::vector<CellRect>& merges();
     const std::vector<CellRect>& merges() const;
+    std::vector<Hyperlink>& hyperlinks();
+    const std::vector<Hyperlink>& hyperlinks() const;
 
     // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
     // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
@@ -175,6 +187,7 @@ private:
     RowStore m_rows;
     std::map<ColIndex, ColumnInfo> m_columns;
     std::vector<CellRect> m_merges;
+    std::vector<Hyperlink> m_hyperlinks;
     std::vector<std::string> m_formulas;
     struct SharedGroup {
         std::string text;

@@ -244,6 +244,7 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
         if (c < g.cols)
             m_columns.emplace(c, info);
     m_merges = source.m_merges;
+    m_hyperlinks = source.m_hyperlinks;
 
     // Formula texts are copied once each, even where cells share one.
     std::vector<std::uint32_t> index(source.m_formulas.size(), 0);

@@ -159,6 +159,12 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
             && m.lastCol >= dst.firstCol;
     });
     replacedSomething = replacedSomething || before != m_merges.size();
+    // Links on the pasted-over block give way to the block's own.
+    std::erase_if(m_hyperlinks, [&](const Hyperlink& h) {
+        const CellRect& m = h.rect;
+        return m.firstRow >= dst.firstRow && m.lastRow <= dst.lastRow && m.firstCol >= dst.firstCol
+            && m.lastCol <= dst.lastCol;
+    });
 
     if (buffer.storedRows() > 0 && m_rows.size() < std::size_t(r0) + buffer.storedRows())
         m_rows.resize(std::size_t(r0) + buffer.storedRows());
@@ -194,6 +200,10 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
     }
     for (const CellRect& m : buffer.merges())
         m_merges.push_back({m.firstRow + r0, m.firstCol + c0, m.lastRow + r0, m.lastCol + c0});
+    for (Hyperlink h : buffer.hyperlinks()) {
+        h.rect = {h.rect.firstRow + r0, h.rect.firstCol + c0, h.rect.lastRow + r0, h.rect.lastCol + c0};
+        m_hyperlinks.push_back(std::move(h));
+    }
 
     if (replacedSomething)
         forgetUsed();

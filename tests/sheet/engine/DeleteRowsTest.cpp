@@ -1,5 +1,5 @@
 // Row deletion: one row at a time from the bottom up (the empty-row pass), ranges of rows, and
-// the batch form; cells, merges and formulas move with their rows.
+// the batch form; cells, merges, links and formulas move with their rows.
 #include "EngineFixture.h"
 
 #include <vector>
@@ -39,6 +39,9 @@ TEST_F(DeleteRowsTest, BottomUpPassDeletesRowsAndMovesFormulas)
     Worksheet& ws = makeData(book, 10);
     ws.merges().push_back({2, 3, 4, 4});   // D3:E5, row 4 goes
     ws.merges().push_back({6, 3, 6, 4});   // D7:E7, goes whole
+    ws.hyperlinks().push_back({{2, 3, 4, 4}, "https://a/", "", "", ""});   // shrinks like D3:E5
+    ws.hyperlinks().push_back({{6, 5, 6, 5}, "https://b/", "", "", ""});   // F7 goes
+    ws.hyperlinks().push_back({{9, 5, 9, 5}, "", "Summary!A1", "", ""});   // F10 moves up to F6
     ws.setFormula(11, 2, "A4+A10", cachedNumber(0));
     // Rows 9, 7, 4 and 2 are deleted the way the empty-row pass does it, reading as it goes.
     for (long r = 12; r >= 1; --r) {
@@ -51,6 +54,10 @@ TEST_F(DeleteRowsTest, BottomUpPassDeletesRowsAndMovesFormulas)
     EXPECT_EQ(show(ws, 7, 2), "f:#REF!+A6=0");
     EXPECT_EQ(show(book.worksheets("Summary"), 0, 0), "f:Data!A6*2=0");
     EXPECT_EQ(ws.merges(), (std::vector<CellRect>{{1, 3, 2, 4}}));
+    ASSERT_EQ(ws.hyperlinks().size(), 2u);
+    EXPECT_EQ(ws.hyperlinks()[0].rect, (CellRect{1, 3, 2, 4}));
+    EXPECT_EQ(ws.hyperlinks()[1].rect, (CellRect{5, 5, 5, 5}));
+    EXPECT_EQ(ws.hyperlinks()[1].location, "Summary!A1");
     EXPECT_EQ(ws.UsedRange().Address(), "$A$1:$C$8");
 }
 

@@ -322,4 +322,35 @@ TEST_F(EngineTest, PasteOverlappingItsOwnSourceUsesTheCopiedCells)
     EXPECT_EQ(show(ws, 4, 0), "n:4");
 }
 
+// Links touching the copied block go with it, clipped to the block and moved with it; links on
+// the block pasted over give way; a values paste carries none.
+TEST_F(PasteTest, PasteAllCarriesLinksClippedToTheBlock)
+{
+    Workbook& source = makeSource();
+    Worksheet& data = source.worksheets("Data");
+    data.hyperlinks().push_back({{0, 0, 0, 0}, "https://example.com/", "", "shown", "tip"});
+    data.hyperlinks().push_back({{1, 1, 5, 5}, "", "Other!A1", "", ""});   // reaches past the block
+    data.hyperlinks().push_back({{7, 0, 7, 0}, "https://outside/", "", "", ""});
+    Workbook& result = newBook();
+    Worksheet& target = result.worksheets(1);
+    target.hyperlinks().push_back({{10, 3, 10, 3}, "https://replaced/", "", "", ""});
+    target.hyperlinks().push_back({{0, 0, 0, 0}, "https://kept/", "", "", ""});
+    data.Range("A1:C3").Copy();
+    target.Range("D10").Select();
+    target.Paste();
+    ASSERT_EQ(target.hyperlinks().size(), 3u);
+    EXPECT_EQ(target.hyperlinks()[0].target, "https://kept/");
+    EXPECT_EQ(target.hyperlinks()[1].rect, (CellRect{9, 3, 9, 3}));
+    EXPECT_EQ(target.hyperlinks()[1].target, "https://example.com/");
+    EXPECT_EQ(target.hyperlinks()[1].display, "shown");
+    EXPECT_EQ(target.hyperlinks()[1].tooltip, "tip");
+    EXPECT_EQ(target.hyperlinks()[2].rect, (CellRect{10, 4, 11, 5}));
+    EXPECT_EQ(target.hyperlinks()[2].location, "Other!A1");
+
+    Worksheet& values = result.worksheets().Add();
+    data.Range("A1:C3").Copy();
+    values.Range("A1").PasteSpecial(xlPasteValuesAndNumberFormats);
+    EXPECT_TRUE(values.hyperlinks().empty());
+}
+
 } // namespace

@@ -65,4 +65,24 @@ std::string workbookRelationshipsXml(std::size_t sheetCount, bool sharedStrings)
     return x.take();
 }
 
+std::string sheetRelationshipsPartName(std::size_t sheetNumber)
+{
+    return "xl/worksheets/_rels/sheet" + std::to_string(sheetNumber) + ".xml.rels";
+}
+
+std::string externalLinksRelationshipsXml(const std::vector<std::string>& targets)
+{
+    XmlOut x;
+    x.raw("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        x.raw("<Relationship Id=\"rId").raw(std::to_string(i + 1)).raw("\" Type=\"").raw(kRelType).raw("hyperlink");
+        x.raw("\" Target=\"");
+        std::string escaped;
+        appendXmlAttribute(escaped, targets[i]);
+        x.raw(escaped).raw("\" TargetMode=\"External\"/>");
+    }
+    x.raw("</Relationships>");
+    return x.take();
+}
+
 } // namespace sheet::io::xlsx

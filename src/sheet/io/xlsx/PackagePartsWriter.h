@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace sheet::io::xlsx {
 
@@ -12,5 +13,8 @@ std::string contentTypesXml(std::size_t sheetCount, bool sharedStrings);
 std::string packageRelationshipsXml();
 std::string workbookRelationshipsXml(std::size_t sheetCount, bool sharedStrings);
 std::string sheetPartName(std::size_t sheetNumber);
+// Relationships part of sheet N, and its text for external hyperlink targets ("rId1" upward).
+std::string sheetRelationshipsPartName(std::size_t sheetNumber);
+std::string externalLinksRelationshipsXml(const std::vector<std::string>& targets);
 
 } // namespace sheet::io::xlsx

@@ -154,7 +154,10 @@ void SheetReader::startElement(std::string_view name, const char** attrs)
         return;
     }
     if (level == 2) {
-        m_parent = name == "cols" ? Parent::Cols : name == "mergeCells" ? Parent::MergeCells : Parent::Other;
+        m_parent = name == "cols"         ? Parent::Cols
+                 : name == "mergeCells" ? Parent::MergeCells
+                 : name == "hyperlinks" ? Parent::Hyperlinks
+                                        : Parent::Other;
         if (name == "sheetData")
             m_inSheetData = true;
         else if (name == "sheetFormatPr")
@@ -166,6 +169,8 @@ void SheetReader::startElement(std::string_view name, const char** attrs)
             readColumns(attrs);
         else if (name == "mergeCell" && m_parent == Parent::MergeCells)
             readMerge(attrs);
+        else if (name == "hyperlink" && m_parent == Parent::Hyperlinks)
+            readHyperlink(attrs);
     }
 }
 
@@ -534,22 +539,55 @@ void SheetReader::readColumns(const char** attrs)
     }
 }
 
-void SheetReader::readMerge(const char** attrs)
+namespace {
+// "B2:C4" or "B2" inside the grid, corners in either order.
+bool parseRangeRef(const std::string& text, CellRect& out)
 {
-    const char* ref = attr(attrs, "ref");
-    const std::string text = ref ? ref : "";
     const auto colon = text.find(':');
     const std::string first = text.substr(0, colon);
     const std::string last = colon == std::string::npos ? first : text.substr(colon + 1);
     std::int64_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     if (!parseRef(first.c_str(), r1, c1) || !parseRef(last.c_str(), r2, c2) || r1 < 0 || c1 < 0 || r2 < 0 || c2 < 0
         || r1 >= kMaxRows || r2 >= kMaxRows || c1 >= kMaxCols || c2 >= kMaxCols)
+        return false;
+    out = {RowIndex(std::min(r1, r2)), ColIndex(std::min(c1, c2)), RowIndex(std::max(r1, r2)), ColIndex(std::max(c1, c2))};
+    return true;
+}
+} // namespace
+
+void SheetReader::readMerge(const char** attrs)
+{
+    const char* ref = attr(attrs, "ref");
+    const std::string text = ref ? ref : "";
+    CellRect rect;
+    if (!parseRangeRef(text, rect))
         throw SheetError(ErrorKind::Damaged, "the merged range \"" + text + "\" is not valid", m_sheet.name());
-    const CellRect rect{RowIndex(std::min(r1, r2)), ColIndex(std::min(c1, c2)), RowIndex(std::max(r1, r2)),
-                        ColIndex(std::max(c1, c2))};
     if (rect.firstRow == rect.lastRow && rect.firstCol == rect.lastCol)
         return;  // a single cell: nothing is merged
     m_sheet.merges().push_back(rect);
+}
+
+void SheetReader::readHyperlink(const char** attrs)
+{
+    // A link that names no valid range or no destination is dropped on its own.
+    PendingLink pending;
+    std::string ref;
+    for (; *attrs; attrs += 2) {
+        const std::string_view key = localName(attrs[0]);
+        if (key == "ref")
+            ref = attrs[1];
+        else if (key == "id")
+            pending.relId = attrs[1];
+        else if (key == "location")
+            pending.link.location = attrs[1];
+        else if (key == "display")
+            pending.link.display = attrs[1];
+        else if (key == "tooltip")
+            pending.link.tooltip = attrs[1];
+    }
+    if (!parseRangeRef(ref, pending.link.rect) || (pending.relId.empty() && pending.link.location.empty()))
+        return;
+    m_links.push_back(std::move(pending));
 }
 
 void SheetReader::readDimension(const char** attrs)

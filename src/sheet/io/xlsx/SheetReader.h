@@ -36,6 +36,14 @@ public:
     // Stores what the last row left pending; call once the part is parsed.
     void finish();
 
+    // A hyperlink as the part gives it: `relId` names its external target in the part's
+    // relationships, which the caller resolves.
+    struct PendingLink {
+        Hyperlink link;
+        std::string relId;
+    };
+    const std::vector<PendingLink>& hyperlinks() const { return m_links; }
+
 private:
     enum class ValueType : std::uint8_t { Number, SharedString, String, InlineString, Boolean, Error, Date };
     enum class FormulaKind : std::uint8_t { None, Normal, Shared, Array, Ignored };
@@ -52,6 +60,7 @@ private:
     void endCell();
     void readColumns(const char** attrs);
     void readMerge(const char** attrs);
+    void readHyperlink(const char** attrs);
     void readSheetFormat(const char** attrs);
     void readDimension(const char** attrs);
     bool valueCell(Cell& cell);
@@ -62,7 +71,7 @@ private:
     const SheetContext& m_ctx;
     SharedTables& m_tables;
 
-    enum class Parent : std::uint8_t { Other, Cols, MergeCells };
+    enum class Parent : std::uint8_t { Other, Cols, MergeCells, Hyperlinks };
     Parent m_parent = Parent::Other;  // the sheet-level element we are inside
     bool m_inSheetData = false;
     bool m_inCell = false;
@@ -91,6 +100,7 @@ private:
     std::unordered_map<std::uint32_t, SharedFormula> m_shared;
     std::uint64_t m_columnSlots = 0;
     std::uint64_t m_partBytes = 0;
+    std::vector<PendingLink> m_links;
 };
 
 } // namespace sheet::io::xlsx

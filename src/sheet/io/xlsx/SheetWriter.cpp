@@ -66,6 +66,18 @@ void SheetWriter::flushChunk()
     m_out = m_deflater->buffer();
 }
 
+namespace {
+// "B2:C4", or "B2" for a single cell.
+void appendRangeRef(std::string& out, const CellRect& rect)
+{
+    appendCellRef(out, rect.firstRow, rect.firstCol);
+    if (rect.lastRow != rect.firstRow || rect.lastCol != rect.firstCol) {
+        out += ':';
+        appendCellRef(out, rect.lastRow, rect.lastCol);
+    }
+}
+} // namespace
+
 DeflatedMember SheetWriter::write(Deflater& deflater)
 {
     m_deflater = &deflater;
@@ -76,11 +88,7 @@ DeflatedMember SheetWriter::write(Deflater& deflater)
     CellRect used;
     if (m_sheet.usedRect(used) && used.lastRow < kXlsxGrid.rows && used.lastCol < kXlsxGrid.cols) {
         m_out += "<dimension ref=\"";
-        appendCellRef(m_out, used.firstRow, used.firstCol);
-        if (used.lastRow != used.firstRow || used.lastCol != used.firstCol) {
-            m_out += ':';
-            appendCellRef(m_out, used.lastRow, used.lastCol);
-        }
+        appendRangeRef(m_out, used);
         m_out += "\"/>";
     }
     writeSheetViews();
@@ -88,6 +96,7 @@ DeflatedMember SheetWriter::write(Deflater& deflater)
     writeColumns();
     writeRows();
     writeMergeCells();
+    writeHyperlinks();
     m_out += "</worksheet>";
     return deflater.finish(std::move(m_out));
 }
@@ -196,6 +205,45 @@ void SheetWriter::writeMergeCells()
         flushChunk();
     }
     m_out += "</mergeCells>";
+}
+
+void SheetWriter::writeHyperlinks()
+{
+    bool open = false;
+    for (const Hyperlink& link : m_sheet.hyperlinks()) {
+        const CellRect& h = link.rect;
+        if (h.lastRow >= kXlsxGrid.rows || h.lastCol >= kXlsxGrid.cols || (link.target.empty() && link.location.empty()))
+            continue;
+        if (!open) {
+            m_out += "<hyperlinks>";
+            open = true;
+        }
+        m_out += "<hyperlink ref=\"";
+        appendRangeRef(m_out, h);
+        m_out += '"';
+        if (!link.target.empty()) {
+            m_linkTargets.push_back(link.target);
+            m_out += " r:id=\"rId";
+            appendInteger(m_out, m_linkTargets.size());
+            m_out += '"';
+        }
+        const auto attribute = [&](std::string_view name, const std::string& value) {
+            if (value.empty())
+                return;
+            m_out += ' ';
+            m_out += name;
+            m_out += "=\"";
+            appendXmlAttribute(m_out, value);
+            m_out += '"';
+        };
+        attribute("location", link.location);
+        attribute("tooltip", link.tooltip);
+        attribute("display", link.display);
+        m_out += "/>";
+        flushChunk();
+    }
+    if (open)
+        m_out += "</hyperlinks>";
 }
 
 } // namespace sheet::io::xlsx

@@ -4,6 +4,7 @@
 #include "sheet/model/Worksheet.h"
 
 #include <string>
+#include <vector>
 
 namespace sheet::io::xlsx {
 
@@ -25,6 +26,8 @@ public:
     SheetWriter(const Worksheet& sheet, bool selected, StylesWriter& styles, SharedStringsWriter& strings);
 
     DeflatedMember write(Deflater& deflater);
+    // External hyperlink targets the sheet's XML names as "rId1" upward; filled by write().
+    const std::vector<std::string>& linkTargets() const { return m_linkTargets; }
 
 private:
     void writeSheetViews();
@@ -32,6 +35,7 @@ private:
     void writeColumns();
     void writeRows();
     void writeMergeCells();
+    void writeHyperlinks();
     void flushChunk();
 
     const Worksheet& m_sheet;
@@ -40,6 +44,7 @@ private:
     SharedStringsWriter& m_strings;
     Deflater* m_deflater = nullptr;
     std::string m_out;
+    std::vector<std::string> m_linkTargets;
 };
 
 } // namespace sheet::io::xlsx

@@ -38,6 +38,37 @@ std::vector<std::uint32_t> XlsxReader::readSharedStrings(const std::vector<XlsxP
     return ids;
 }
 
+void XlsxReader::readHyperlinks(Worksheet& ws, const std::string& part,
+                                 const std::vector<SheetReader::PendingLink>& links)
+{
+    if (links.empty())
+        return;
+    std::vector<Relationship> rels;
+    const bool needRels = std::any_of(links.begin(), links.end(), [](const auto& l) { return !l.relId.empty(); });
+    if (needRels) {
+        try {
+            rels = m_package.relationshipsOf(part);
+        } catch (const SheetError& e) {
+            if (e.kind() != ErrorKind::Damaged)
+                throw;
+            rels.clear();  // damaged relationships cost only the links that need them
+        }
+    }
+    for (const auto& pending : links) {
+        Hyperlink link = pending.link;
+        if (!pending.relId.empty()) {
+            const auto rel = std::find_if(rels.begin(), rels.end(), [&](const Relationship& r) {
+                return r.id == pending.relId && r.external && r.isType("hyperlink");
+            });
+            if (rel != rels.end())
+                link.target = rel->target;
+        }
+        if (link.target.empty() && link.location.empty())
+            continue;
+        ws.hyperlinks().push_back(std::move(link));
+    }
+}
+
 std::unique_ptr<Workbook> XlsxReader::read()
 {
     const std::vector<XlsxPackage::Sheet> sheets = m_package.worksheets();
@@ -76,6 +107,7 @@ std::unique_ptr<Workbook> XlsxReader::read()
         SheetReader reader(ws, context, m_package.archive().declaredSize(entry.part));
         parseXmlMember(m_package.archive(), entry.part, reader);
         reader.finish();
+        readHyperlinks(ws, entry.part, reader.hyperlinks());
         // A chart sheet that was active hands the part to the next worksheet.
         if (!activeFound && entry.tabIndex >= activeTab) {
             book->activeSheet = book->sheetCount() - 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheet/io/xlsx/SheetReader.h"
 #include "sheet/io/xlsx/XlsxPackage.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/Workbook.h"
@@ -21,6 +22,8 @@ public:
 
 private:
     std::vector<std::uint32_t> readSharedStrings(const std::vector<XlsxPackage::Sheet>& sheets);
+    // Gives the sheet its links, external targets looked up in the part's relationships.
+    void readHyperlinks(Worksheet& ws, const std::string& part, const std::vector<SheetReader::PendingLink>& links);
 
     std::filesystem::path m_path;
     SharedTables& m_tables;

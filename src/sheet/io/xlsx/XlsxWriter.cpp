@@ -67,9 +67,12 @@ void XlsxWriter::write()
     // Sheets first: they decide which styles and texts the other members hold.
     std::vector<DeflatedMember> sheets;
     sheets.reserve(m_book.sheetCount());
+    std::vector<std::vector<std::string>> linkTargets(m_book.sheetCount());
     for (std::size_t i = 0; i < m_book.sheetCount(); ++i) {
         Deflater deflater(m_threads);
-        sheets.push_back(SheetWriter(m_book.sheet(i), i == shown, styles, strings).write(deflater));
+        SheetWriter writer(m_book.sheet(i), i == shown, styles, strings);
+        sheets.push_back(writer.write(deflater));
+        linkTargets[i] = writer.linkTargets();
     }
 
     const std::size_t count = m_book.sheetCount();
@@ -86,8 +89,11 @@ void XlsxWriter::write()
         Deflater deflater(m_threads);
         package.add("xl/sharedStrings.xml", strings.write(deflater));
     }
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         package.add(sheetPartName(i + 1), std::move(sheets[i]));
+        if (!linkTargets[i].empty())
+            package.add(sheetRelationshipsPartName(i + 1), deflated(externalLinksRelationshipsXml(linkTargets[i])));
+    }
     package.write(m_path);
 }
 
