@@ -264,11 +264,7 @@ TEST_F(ChainPage, StartButtonMergesTheChosenSheets)
     pick(panel->Combo3(), "1");
     QTest::mouseClick(panel->Command1(), Qt::LeftButton);
 
-    workbench::Form3* report = nullptr;
-    // The report window is a top-level window of its own.
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* form3 = qobject_cast<workbench::Form3*>(top))
-            report = form3;
+    auto* report = testsupport::topLevel<workbench::Form3>();
     ASSERT_TRUE(report);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(report->isVisible());

@@ -48,10 +48,7 @@ protected:
     {
         window = app::createMainWindow(services.services());
         window->setProcessExit([] {});
-        // The report window is a top-level window of its own.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* form3 = qobject_cast<workbench::Form3*>(top))
-                report = form3;
+        report = testsupport::topLevel<workbench::Form3>();
         ASSERT_NE(report, nullptr);
         launcher = window->findChild<workbench::MergeLauncher*>();
         const QString program = services.services().paths.programDir;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
+#include <QWidget>
 #include <QString>
 
 #include <stdexcept>
@@ -17,6 +19,17 @@ T* require(const QObject* root, const QString& name)
     if (!found)
         throw std::runtime_error("no " + std::string(T::staticMetaObject.className()) + " named \""
                                  + name.toStdString() + "\"");
+    return found;
+}
+
+// The newest top-level window of type T (windows of their own, such as the report window), or null.
+template <class T>
+T* topLevel()
+{
+    T* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<T*>(top))
+            found = window;
     return found;
 }
 

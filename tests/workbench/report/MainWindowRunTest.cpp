@@ -39,9 +39,7 @@ protected:
     {
         window = app::createMainWindow(services.services());
         window->setProcessExit([] {});
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* form3 = qobject_cast<workbench::Form3*>(top))
-                report = form3;
+        report = testsupport::topLevel<workbench::Form3>();
         ASSERT_NE(report, nullptr);
         const QString program = services.services().paths.programDir;
         writeNumbers(program + "/test.xlsx", 0);
