@@ -399,9 +399,22 @@ const std::vector<Hyperlink>& Worksheet::hyperlinks() const
     return m_hyperlinks;
 }
 
+std::vector<Comment>& Worksheet::comments()
+{
+    settle();
+    return m_comments;
+}
+
+const std::vector<Comment>& Worksheet::comments() const
+{
+    settle();
+    return m_comments;
+}
+
 void Worksheet::releaseData()
 {
     std::vector<Hyperlink>().swap(m_hyperlinks);
+    std::vector<Comment>().swap(m_comments);
     m_rows.release();
     m_columns.clear();
     std::vector<CellRect>().swap(m_merges);

@@ -35,6 +35,14 @@ struct Hyperlink {
     std::string tooltip;
 };
 
+// A note on one cell, as the spreadsheet application shows it when the pointer rests on the cell.
+struct Comment {
+    RowIndex row = 0;
+    ColIndex col = 0;
+    std::string author;
+    std::string text;
+};
+
 enum class SheetVisibility : std::uint8_t { Visible, Hidden, VeryHidden };
 
 // One worksheet: the cell store and the sheet-level formatting, plus the application members that
@@ -117,6 +125,8 @@ public:
     const std::vector<CellRect>& merges() const;
     std::vector<Hyperlink>& hyperlinks();
     const std::vector<Hyperlink>& hyperlinks() const;
+    std::vector<Comment>& comments();
+    const std::vector<Comment>& comments() const;
 
     // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
     // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
@@ -188,6 +198,7 @@ private:
     std::map<ColIndex, ColumnInfo> m_columns;
     std::vector<CellRect> m_merges;
     std::vector<Hyperlink> m_hyperlinks;
+    std::vector<Comment> m_comments;
     std::vector<std::string> m_formulas;
     struct SharedGroup {
         std::string text;
