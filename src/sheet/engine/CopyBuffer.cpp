@@ -19,6 +19,7 @@ void CopyBuffer::clear()
     m_formulas.clear();
     m_merges.clear();
     m_hyperlinks.clear();
+    m_comments.clear();
 }
 
 void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
@@ -79,6 +80,9 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
                      std::min(h.lastRow, rect.lastRow) - rect.firstRow, std::min(h.lastCol, rect.lastCol) - rect.firstCol};
         m_hyperlinks.push_back(std::move(kept));
     }
+    for (const Comment& note : sheet.comments())
+        if (rect.contains(note.row, note.col))
+            m_comments.push_back({note.row - rect.firstRow, note.col - rect.firstCol, note.author, note.text});
     m_full = true;
 }
 

@@ -43,6 +43,8 @@ public:
     const std::vector<CellRect>& merges() const { return m_merges; }
     // Hyperlinks touching the block, clipped to it, relative to its top-left cell.
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
+    // Notes inside the block, relative to its top-left cell.
+    const std::vector<Comment>& comments() const { return m_comments; }
 
 private:
     bool m_full = false;
@@ -54,6 +56,7 @@ private:
     std::vector<std::string> m_formulas;
     std::vector<CellRect> m_merges;
     std::vector<Hyperlink> m_hyperlinks;
+    std::vector<Comment> m_comments;
 };
 
 } // namespace sheet

@@ -141,6 +141,13 @@ void Worksheet::applyRowDeletes(std::span<const RowIndex> rows)
         h.rect.lastRow = after(bottom);
         return false;
     });
+    // A note goes with its row.
+    std::erase_if(m_comments, [&](Comment& n) {
+        if (deleted(n.row))
+            return true;
+        n.row = after(n.row);
+        return false;
+    });
 
     rewriteFormulasAfterDelete(rows);
     forgetUsed();
@@ -587,6 +594,7 @@ void Worksheet::clearRect(const CellRect& rect)
         return m.firstRow <= rect.lastRow && m.lastRow >= rect.firstRow && m.firstCol <= rect.lastCol
             && m.lastCol >= rect.firstCol;
     });
+    std::erase_if(m_comments, [&](const Comment& n) { return rect.contains(n.row, n.col); });
     if (wholeRows && wholeCols) {
         unshareFormulas();
         m_formulas.resize(1);  // nothing refers to them any more

@@ -245,6 +245,9 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
             m_columns.emplace(c, info);
     m_merges = source.m_merges;
     m_hyperlinks = source.m_hyperlinks;
+    for (const Comment& n : source.m_comments)
+        if (n.row < g.rows && n.col < g.cols)
+            m_comments.push_back(n);
 
     // Formula texts are copied once each, even where cells share one.
     std::vector<std::uint32_t> index(source.m_formulas.size(), 0);

@@ -165,6 +165,8 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
         return m.firstRow >= dst.firstRow && m.lastRow <= dst.lastRow && m.firstCol >= dst.firstCol
             && m.lastCol <= dst.lastCol;
     });
+    // So do its notes: a pasted block brings its own or none.
+    std::erase_if(m_comments, [&](const Comment& n) { return dst.contains(n.row, n.col); });
 
     if (buffer.storedRows() > 0 && m_rows.size() < std::size_t(r0) + buffer.storedRows())
         m_rows.resize(std::size_t(r0) + buffer.storedRows());
@@ -203,6 +205,11 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
     for (Hyperlink h : buffer.hyperlinks()) {
         h.rect = {h.rect.firstRow + r0, h.rect.firstCol + c0, h.rect.lastRow + r0, h.rect.lastCol + c0};
         m_hyperlinks.push_back(std::move(h));
+    }
+    for (Comment n : buffer.comments()) {
+        n.row += r0;
+        n.col += c0;
+        m_comments.push_back(std::move(n));
     }
 
     if (replacedSomething)

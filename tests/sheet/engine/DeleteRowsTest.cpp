@@ -1,5 +1,5 @@
 // Row deletion: one row at a time from the bottom up (the empty-row pass), ranges of rows, and
-// the batch form; cells, merges, links and formulas move with their rows.
+// the batch form; cells, merges, links, notes and formulas move with their rows.
 #include "EngineFixture.h"
 
 #include <vector>
@@ -42,6 +42,9 @@ TEST_F(DeleteRowsTest, BottomUpPassDeletesRowsAndMovesFormulas)
     ws.hyperlinks().push_back({{2, 3, 4, 4}, "https://a/", "", "", ""});   // shrinks like D3:E5
     ws.hyperlinks().push_back({{6, 5, 6, 5}, "https://b/", "", "", ""});   // F7 goes
     ws.hyperlinks().push_back({{9, 5, 9, 5}, "", "Summary!A1", "", ""});   // F10 moves up to F6
+    ws.comments().push_back({3, 6, "a", "on a deleted row"});   // G4 goes
+    ws.comments().push_back({9, 6, "b", "moves"});              // G10 moves up to G6
+    ws.comments().push_back({0, 6, "c", "stays"});
     ws.setFormula(11, 2, "A4+A10", cachedNumber(0));
     // Rows 9, 7, 4 and 2 are deleted the way the empty-row pass does it, reading as it goes.
     for (long r = 12; r >= 1; --r) {
@@ -58,6 +61,11 @@ TEST_F(DeleteRowsTest, BottomUpPassDeletesRowsAndMovesFormulas)
     EXPECT_EQ(ws.hyperlinks()[0].rect, (CellRect{1, 3, 2, 4}));
     EXPECT_EQ(ws.hyperlinks()[1].rect, (CellRect{5, 5, 5, 5}));
     EXPECT_EQ(ws.hyperlinks()[1].location, "Summary!A1");
+    ASSERT_EQ(ws.comments().size(), 2u);
+    EXPECT_EQ(ws.comments()[0].row, 5u);
+    EXPECT_EQ(ws.comments()[0].text, "moves");
+    EXPECT_EQ(ws.comments()[1].row, 0u);
+    EXPECT_EQ(ws.comments()[1].col, 6u);
     EXPECT_EQ(ws.UsedRange().Address(), "$A$1:$C$8");
 }
 

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "sheet/engine/PasteAdd.h"
+#include "sheet/model/Address.h"
 
 #include <vector>
 
@@ -351,6 +352,37 @@ TEST_F(PasteTest, PasteAllCarriesLinksClippedToTheBlock)
     data.Range("A1:C3").Copy();
     values.Range("A1").PasteSpecial(xlPasteValuesAndNumberFormats);
     EXPECT_TRUE(values.hyperlinks().empty());
+}
+
+// Notes inside the copied block go with it; a note outside stays behind. Notes on the block
+// pasted over give way, whether or not the block brings one for their cell; a values paste
+// carries none and leaves the destination's notes alone.
+TEST_F(PasteTest, PasteAllCarriesNotesInsideTheBlock)
+{
+    Workbook& source = makeSource();
+    Worksheet& data = source.worksheets("Data");
+    data.comments().push_back({0, 0, "Ann", "first"});
+    data.comments().push_back({2, 2, "", "corner"});
+    data.comments().push_back({3, 0, "Bob", "outside"});
+    Workbook& result = newBook();
+    Worksheet& target = result.worksheets(1);
+    target.comments().push_back({9, 3, "old", "replaced"});    // D10, under the block's A1 note
+    target.comments().push_back({10, 4, "old", "removed"});    // E11, the block has no note there
+    target.comments().push_back({12, 3, "old", "kept"});       // D13, just below the block
+    data.Range("A1:C3").Copy();
+    target.Range("D10").Select();
+    target.Paste();
+    std::vector<std::string> got;
+    for (const Comment& n : target.comments())
+        got.push_back(cellAddressText(n.row, n.col) + " " + n.author + "|" + n.text);
+    EXPECT_EQ(got, (std::vector<std::string>{"D13 old|kept", "D10 Ann|first", "F12 |corner"}));
+
+    Worksheet& values = result.worksheets().Add();
+    values.comments().push_back({0, 0, "mine", "stays"});
+    data.Range("A1:C3").Copy();
+    values.Range("A1").PasteSpecial(xlPasteValuesAndNumberFormats);
+    ASSERT_EQ(values.comments().size(), 1u);
+    EXPECT_EQ(values.comments()[0].text, "stays");
 }
 
 } // namespace

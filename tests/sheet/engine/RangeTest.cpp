@@ -221,6 +221,12 @@ TEST_F(EngineTest, ClearRemovesContentsFormatsAndMergesButKeepsWidths)
     EXPECT_TRUE(ws.merges().empty());
     EXPECT_EQ(ws.columns().at(0).width, 30);
     EXPECT_EQ(ws.row(2)->height, 40);
+
+    ws.comments().push_back({0, 0, "", "inside"});
+    ws.comments().push_back({2, 0, "", "outside"});
+    ws.Range("A1:B2").Clear();
+    ASSERT_EQ(ws.comments().size(), 1u);
+    EXPECT_EQ(ws.comments()[0].text, "outside");
 }
 
 } // namespace

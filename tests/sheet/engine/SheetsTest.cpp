@@ -189,8 +189,14 @@ TEST_F(SheetCopyTest, ASheetLargerThanTheDestinationGridIsRefused)
 
     big.Range("KO1").Clear();
     big.setFormula(1, 0, "$A$70000+A1", cachedNumber(5));
+    // Notes of empty cells past the destination grid are left out, the others kept.
+    big.comments().push_back({69999, 0, "a", "past the last row"});
+    big.comments().push_back({0, 300, "b", "past the last column"});
+    big.comments().push_back({1, 0, "c", "kept"});
     EXPECT_NO_THROW(big.Copy(xls.worksheets(1)));
     EXPECT_EQ(show(xls.worksheets(2), 1, 0), "f:#REF!+A1=5");
+    ASSERT_EQ(xls.worksheets(2).comments().size(), 1u);
+    EXPECT_EQ(xls.worksheets(2).comments()[0].text, "kept");
 }
 
 TEST_F(SheetCopyTest, FormatsPastTheDestinationGridAreLeftOutButMergesCount)

@@ -25,7 +25,7 @@ std::string sheetPartName(std::size_t sheetNumber)
     return "xl/worksheets/sheet" + std::to_string(sheetNumber) + ".xml";
 }
 
-std::string contentTypesXml(std::size_t sheetCount, bool sharedStrings)
+std::string contentTypesXml(std::size_t sheetCount, bool sharedStrings, std::string_view extra)
 {
     XmlOut x;
     x.raw("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">");
@@ -38,6 +38,7 @@ std::string contentTypesXml(std::size_t sheetCount, bool sharedStrings)
     x.raw("<Override PartName=\"/xl/theme/theme1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>");
     if (sharedStrings)
         writeOverride(x, "/xl/sharedStrings.xml", "sharedStrings+xml");
+    x.raw(extra);
     x.raw("</Types>");
     return x.take();
 }
@@ -70,7 +71,7 @@ std::string sheetRelationshipsPartName(std::size_t sheetNumber)
     return "xl/worksheets/_rels/sheet" + std::to_string(sheetNumber) + ".xml.rels";
 }
 
-std::string externalLinksRelationshipsXml(const std::vector<std::string>& targets)
+std::string externalLinksRelationshipsXml(const std::vector<std::string>& targets, std::string_view extra)
 {
     XmlOut x;
     x.raw("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
@@ -81,6 +82,7 @@ std::string externalLinksRelationshipsXml(const std::vector<std::string>& target
         appendXmlAttribute(escaped, targets[i]);
         x.raw(escaped).raw("\" TargetMode=\"External\"/>");
     }
+    x.raw(extra);
     x.raw("</Relationships>");
     return x.take();
 }

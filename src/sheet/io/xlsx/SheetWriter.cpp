@@ -1,5 +1,6 @@
 #include "sheet/io/xlsx/SheetWriter.h"
 
+#include "sheet/io/xlsx/CommentsWriter.h"
 #include "sheet/io/xlsx/SharedStringsWriter.h"
 #include "sheet/io/xlsx/SheetRowsWriter.h"
 #include "sheet/io/xlsx/StylesWriter.h"
@@ -97,6 +98,7 @@ DeflatedMember SheetWriter::write(Deflater& deflater)
     writeRows();
     writeMergeCells();
     writeHyperlinks();
+    appendLegacyDrawing(m_out, m_sheet);
     m_out += "</worksheet>";
     return deflater.finish(std::move(m_out));
 }

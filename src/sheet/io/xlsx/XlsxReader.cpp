@@ -1,5 +1,6 @@
 #include "sheet/io/xlsx/XlsxReader.h"
 
+#include "sheet/io/xlsx/CommentsReader.h"
 #include "sheet/io/xlsx/SharedStringsReader.h"
 #include "sheet/io/xlsx/SheetReader.h"
 #include "sheet/io/xlsx/StylesReader.h"
@@ -108,6 +109,7 @@ std::unique_ptr<Workbook> XlsxReader::read()
         parseXmlMember(m_package.archive(), entry.part, reader);
         reader.finish();
         readHyperlinks(ws, entry.part, reader.hyperlinks());
+        readSheetComments(m_package, entry.part, ws, m_commentParts);
         // A chart sheet that was active hands the part to the next worksheet.
         if (!activeFound && entry.tabIndex >= activeTab) {
             book->activeSheet = book->sheetCount() - 1;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ private:
     SharedTables& m_tables;
     XlsxPackage m_package;
     std::string m_missingSharedStrings;  // the part the workbook names but the package lacks
+    std::set<std::string> m_commentParts;  // comments parts already read: no two sheets share one
 };
 
 } // namespace sheet::io::xlsx

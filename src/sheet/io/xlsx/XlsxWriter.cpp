@@ -1,10 +1,12 @@
 #include "sheet/io/xlsx/XlsxWriter.h"
 
+#include "sheet/io/xlsx/CommentsWriter.h"
 #include "sheet/io/xlsx/PackagePartsWriter.h"
 #include "sheet/io/xlsx/SharedStringsWriter.h"
 #include "sheet/io/xlsx/SheetWriter.h"
 #include "sheet/io/xlsx/StylesWriter.h"
 #include "sheet/io/xlsx/ThemeWriter.h"
+#include "sheet/io/xlsx/VmlWriter.h"
 #include "sheet/io/xlsx/WorkbookXmlWriter.h"
 #include "sheet/io/xlsx/XlsxPackager.h"
 #include "sheet/model/SharedTables.h"
@@ -77,8 +79,15 @@ void XlsxWriter::write()
 
     const std::size_t count = m_book.sheetCount();
     const bool shared = !strings.empty();
+    std::vector<std::vector<const Comment*>> notes(count);
+    std::vector<std::size_t> withNotes;
+    for (std::size_t i = 0; i < count; ++i) {
+        notes[i] = writableComments(m_book.sheet(i));
+        if (!notes[i].empty())
+            withNotes.push_back(i + 1);
+    }
     XlsxPackager package;
-    package.add("[Content_Types].xml", deflated(contentTypesXml(count, shared)));
+    package.add("[Content_Types].xml", deflated(contentTypesXml(count, shared, notesContentTypes(withNotes))));
     package.add("_rels/.rels", deflated(packageRelationshipsXml()));
     package.add("xl/workbook.xml", deflated(workbookXml(m_book, shown)));
     package.add("xl/_rels/workbook.xml.rels", deflated(workbookRelationshipsXml(count, shared)));
@@ -89,10 +98,16 @@ void XlsxWriter::write()
         Deflater deflater(m_threads);
         package.add("xl/sharedStrings.xml", strings.write(deflater));
     }
+    std::size_t noteBlock = 1;
     for (std::size_t i = 0; i < count; ++i) {
         package.add(sheetPartName(i + 1), std::move(sheets[i]));
-        if (!linkTargets[i].empty())
-            package.add(sheetRelationshipsPartName(i + 1), deflated(externalLinksRelationshipsXml(linkTargets[i])));
+        if (!notes[i].empty()) {
+            package.add(commentsPartName(i + 1), deflated(commentsXml(notes[i])));
+            package.add(vmlDrawingPartName(i + 1), deflated(notesVml(notes[i], noteBlock)));
+        }
+        if (!linkTargets[i].empty() || !notes[i].empty())
+            package.add(sheetRelationshipsPartName(i + 1),
+                        deflated(externalLinksRelationshipsXml(linkTargets[i], notes[i].empty() ? "" : notesRelationships(i + 1))));
     }
     package.write(m_path);
 }
