@@ -12,6 +12,7 @@ import sys
 import tempfile
 
 import openpyxl
+import openpyxl.comments
 import xlrd.compdoc
 import xlwt
 
@@ -37,6 +38,7 @@ def xlsx_seed():
     ws['C2'].number_format = '0.00'
     ws.merge_cells('A7:B8')
     ws.column_dimensions['A'].width = 20
+    ws['B2'].comment = openpyxl.comments.Comment('a note\nsecond line', 'Ann')
     other = book.create_sheet('Other')
     other['A1'] = '=Data!A2&"x"'
     other['B2'] = 1.5

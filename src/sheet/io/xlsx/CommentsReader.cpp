@@ -52,7 +52,7 @@ void CommentsReader::startElement(std::string_view name, const char** attrs)
         m_text.clear();
         const char* ref = attr(attrs, "ref");
         const auto cell = ref ? parseCellAddress(ref) : std::nullopt;
-        m_noteValid = cell && !cell->absRow && !cell->absCol && cell->row < kXlsxGrid.rows && cell->col < kXlsxGrid.cols;
+        m_noteValid = cell && cell->row < kXlsxGrid.rows && cell->col < kXlsxGrid.cols;
         if (m_noteValid) {
             m_note.row = cell->row;
             m_note.col = cell->col;
