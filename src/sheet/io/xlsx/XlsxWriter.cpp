@@ -20,12 +20,6 @@ namespace {
 
 constexpr unsigned kMaxDeflateThreads = 8;
 
-DeflatedMember deflated(std::string xml)
-{
-    Deflater deflater(1);
-    return deflater.finish(std::move(xml));
-}
-
 } // namespace
 
 XlsxWriter::XlsxWriter(const Workbook& book, const std::filesystem::path& path, unsigned deflateThreads)
@@ -64,37 +58,28 @@ void XlsxWriter::write()
     SharedStringsWriter strings(tables.strings);
     const std::size_t shown = shownSheet(m_book);
 
-    // Sheets first: they decide which styles and texts the other members hold.
-    std::vector<DeflatedMember> sheets;
-    sheets.reserve(m_book.sheetCount());
-    std::vector<std::vector<std::string>> linkTargets(m_book.sheetCount());
-    for (std::size_t i = 0; i < m_book.sheetCount(); ++i) {
-        Deflater deflater(m_threads);
+    // Sheets first: they decide which styles and texts the other parts hold. Each goes to the
+    // file as it is deflated, so the package never holds a whole sheet.
+    XlsxPackager package(m_path, m_threads);
+    const std::size_t count = m_book.sheetCount();
+    for (std::size_t i = 0; i < count; ++i) {
         SheetWriter writer(m_book.sheet(i), i == shown, styles, strings);
-        sheets.push_back(writer.write(deflater));
-        linkTargets[i] = writer.linkTargets();
+        package.stream(sheetPartName(i + 1), [&](Deflater& deflater) { return writer.write(deflater); });
+        if (!writer.linkTargets().empty())
+            package.add(sheetRelationshipsPartName(i + 1), externalLinksRelationshipsXml(writer.linkTargets()));
     }
 
-    const std::size_t count = m_book.sheetCount();
     const bool shared = !strings.empty();
-    XlsxPackager package;
-    package.add("[Content_Types].xml", deflated(contentTypesXml(count, shared)));
-    package.add("_rels/.rels", deflated(packageRelationshipsXml()));
-    package.add("xl/workbook.xml", deflated(workbookXml(m_book, shown)));
-    package.add("xl/_rels/workbook.xml.rels", deflated(workbookRelationshipsXml(count, shared)));
+    package.add("[Content_Types].xml", contentTypesXml(count, shared));
+    package.add("_rels/.rels", packageRelationshipsXml());
+    package.add("xl/workbook.xml", workbookXml(m_book, shown));
+    package.add("xl/_rels/workbook.xml.rels", workbookRelationshipsXml(count, shared));
     ThemeWriter theme;
-    package.add("xl/styles.xml", deflated(styles.xml(theme)));
-    package.add("xl/theme/theme1.xml", deflated(theme.xml()));
-    if (shared) {
-        Deflater deflater(m_threads);
-        package.add("xl/sharedStrings.xml", strings.write(deflater));
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        package.add(sheetPartName(i + 1), std::move(sheets[i]));
-        if (!linkTargets[i].empty())
-            package.add(sheetRelationshipsPartName(i + 1), deflated(externalLinksRelationshipsXml(linkTargets[i])));
-    }
-    package.write(m_path);
+    package.add("xl/styles.xml", styles.xml(theme));
+    package.add("xl/theme/theme1.xml", theme.xml());
+    if (shared)
+        package.stream("xl/sharedStrings.xml", [&](Deflater& deflater) { return strings.write(deflater); });
+    package.finish();
 }
 
 } // namespace sheet::io::xlsx
