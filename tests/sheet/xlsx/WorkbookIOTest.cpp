@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace sheet;
 using namespace sheet::testing;
 
@@ -104,6 +108,39 @@ TEST(WorkbookIO, FailedWriteLeavesNothingAndKeepsTheOldFile)
     } catch (const SheetError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
     }
+}
+
+// A disk that fills up part way through the result: the error is reported and neither the
+// result nor its temporary file is left, whatever the format.
+TEST(WorkbookIO, AWriteThatRunsOutOfRoomLeavesNothing)
+{
+    TempDir dir;
+    SharedTables tables;
+    Workbook book(tables, FileFormat::Xlsx);
+    Worksheet& ws = book.appendSheet("S");
+    for (RowIndex r = 0; r < 60'000; ++r) {
+        ws.setNumber(r, 0, r * 1.25);
+        ws.setString(r, 1, "text " + std::to_string(r));
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    for (const char* name : {"full.xlsx", "full.xls"}) {
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ErrorKind kind = ErrorKind::InvalidArgument;
+        try {
+            io::writeWorkbook(book, dir / name);
+            ADD_FAILURE() << name << ": no error";
+        } catch (const SheetError& e) {
+            kind = e.kind();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(kind, ErrorKind::Io) << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0) << name << ": something was left";
+    }
+    std::signal(SIGXFSZ, oldSignal);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "TempDir.h"
 
 #include "sheet/io/xlsx/XlsxIO.h"
+#include "sheet/io/xlsx/Deflater.h"
 #include "sheet/io/xlsx/XlsxWriter.h"
+#include "sheet/io/zip/ZipWriter.h"
 #include "sheet/model/SharedTables.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,7 @@ TEST(XlsxWriterPackage, SameBytesWithOneOrManyDeflateThreads)
     ASSERT_EQ(one.size(), 9u);
     EXPECT_GT(one.at("xl/worksheets/sheet1.xml").size(), 1000u);
     EXPECT_TRUE(one == many);
+    EXPECT_EQ(readBytes(dir / "one.xlsx"), readBytes(dir / "many.xlsx")) << "the whole file, headers and directory too";
 
     SharedTables again;
     auto back = io::xlsx::readXlsx(dir / "many.xlsx", again);
@@ -79,7 +82,7 @@ const char* const kWellFormed = R"PY(
 import sys, zipfile, xml.dom.minidom
 z = zipfile.ZipFile(sys.argv[1])
 print("crc", z.testzip())
-for name in z.namelist():
+for name in sorted(z.namelist()):
     xml.dom.minidom.parseString(z.read(name))
     print("parsed", name)
 )PY";
@@ -100,11 +103,11 @@ TEST(XlsxWriterPackage, EveryMemberIsWellFormedForOtherParsers)
         "crc None\n"
         "parsed [Content_Types].xml\n"
         "parsed _rels/.rels\n"
-        "parsed xl/workbook.xml\n"
         "parsed xl/_rels/workbook.xml.rels\n"
+        "parsed xl/sharedStrings.xml\n"
         "parsed xl/styles.xml\n"
         "parsed xl/theme/theme1.xml\n"
-        "parsed xl/sharedStrings.xml\n"
+        "parsed xl/workbook.xml\n"
         "parsed xl/worksheets/sheet1.xml\n"
         "parsed xl/worksheets/sheet2.xml\n";
     EXPECT_EQ(runPython(dir.path(), kWellFormed, {(dir / "w.xlsx").string()}), expected);
@@ -152,6 +155,72 @@ TEST(XlsxWriterPackage, AResultFillingEveryRowOfTheGrid)
     if (!pythonHas("xml.etree.ElementTree"))
         GTEST_SKIP() << "/usr/bin/python3 is not installed";
     EXPECT_EQ(runPython(dir.path(), kRowCounter, {(dir / "full.xlsx").string()}), "1048576 1048576 A1048576\n");
+}
+
+const char* const kStreamedCheck = R"PY(
+import sys, zipfile, openpyxl
+z = zipfile.ZipFile(sys.argv[1])
+print("crc", z.testzip())
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+for ws in wb.worksheets:
+    rows = 0
+    last = None
+    for row in ws.iter_rows(values_only=True):
+        rows += 1
+        last = row
+    print(ws.title, rows, last)
+)PY";
+
+// Sheets go into the file as they are deflated, several chunks each: the archive still checks
+// out for zip tools and opens in another reader.
+TEST(XlsxWriterPackage, AStreamedPackageOpensElsewhere)
+{
+    if (!pythonHas("openpyxl"))
+        GTEST_SKIP() << "openpyxl is not installed";
+    TempDir dir;
+    SharedTables t;
+    Workbook book(t, FileFormat::Xlsx);
+    fillLarge(t, book.appendSheet("One"), 60'000);
+    fillLarge(t, book.appendSheet("Two"), 30'000);
+    io::xlsx::XlsxWriter(book, dir / "big.xlsx", 3).write();
+    EXPECT_EQ(runPython(dir.path(), kStreamedCheck, {(dir / "big.xlsx").string()}),
+              "crc None\n"
+              "One 60000 (89998.5, 'item 402', '=A60000*2')\n"
+              "Two 30000 (44998.5, 'item 689', '=A30000*2')\n");
+    if (!runCommand("command -v unzip").empty()) {
+        EXPECT_NE(runCommand("unzip -tq '" + (dir / "big.xlsx").string() + "'").find("No errors detected"), std::string::npos);
+    }
+}
+
+const char* const kManyMembers = R"PY(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print(len(z.namelist()), z.testzip(), z.read("last.xml").decode())
+)PY";
+
+// Past 65,535 members the directory needs the zip64 end records.
+TEST(XlsxWriterPackage, ZipWriterAddsZip64RecordsForManyMembers)
+{
+    if (!pythonHas("zipfile"))
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    TempDir dir;
+    {
+        io::zip::ZipWriter zip(dir / "many.zip");
+        const std::string emptyDeflate("\x03\x00", 2);
+        for (int i = 0; i < 70'000; ++i) {
+            zip.begin("m/" + std::to_string(i));
+            zip.write(emptyDeflate);
+            zip.end(0, 0);
+        }
+        io::xlsx::Deflater deflater(1);
+        const io::xlsx::DeflatedMember last = deflater.finish("<x>done</x>");
+        zip.begin("last.xml");
+        for (const std::string& piece : last.pieces)
+            zip.write(piece);
+        zip.end(last.crc, last.size);
+        zip.finish();
+    }
+    EXPECT_EQ(runPython(dir.path(), kManyMembers, {(dir / "many.zip").string()}), "70001 None <x>done</x>\n");
 }
 
 } // namespace

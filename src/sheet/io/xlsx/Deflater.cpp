@@ -87,7 +87,10 @@ void Deflater::collect(Piece piece)
     m_member.crc = std::uint32_t(crc32_combine(m_member.crc, piece.crc, z_off_t(piece.size)));
     m_member.size += piece.size;
     m_member.compressedSize += piece.bytes.size();
-    m_member.pieces.push_back(std::move(piece.bytes));
+    if (m_sink)
+        m_sink(piece.bytes);
+    else
+        m_member.pieces.push_back(std::move(piece.bytes));
     if (piece.input.capacity() >= kChunkSize && m_spare.size() <= m_threads) {
         piece.input.clear();
         m_spare.push_back(std::move(piece.input));

@@ -31,6 +31,10 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
+    // Hands each deflated piece, in order, to `sink` instead of keeping it: the member then
+    // comes back from finish() without pieces. Call before the first add().
+    void streamTo(std::function<void(const std::string&)> sink) { m_sink = std::move(sink); }
+
     void add(std::string chunk);
     // A chunk that `make` appends to an empty buffer, on a worker thread when there are
     // several; `make` must only read shared state. Exceptions it throws come out of a later
@@ -70,6 +74,7 @@ private:
     std::deque<std::future<Piece>> m_pending;
     std::vector<std::string> m_spare;
     DeflatedMember m_member;
+    std::function<void(const std::string&)> m_sink;
 };
 
 } // namespace sheet::io::xlsx

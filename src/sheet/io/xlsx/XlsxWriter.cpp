@@ -22,12 +22,6 @@ namespace {
 
 constexpr unsigned kMaxDeflateThreads = 8;
 
-DeflatedMember deflated(std::string xml)
-{
-    Deflater deflater(1);
-    return deflater.finish(std::move(xml));
-}
-
 } // namespace
 
 XlsxWriter::XlsxWriter(const Workbook& book, const std::filesystem::path& path, unsigned deflateThreads)
@@ -66,50 +60,37 @@ void XlsxWriter::write()
     SharedStringsWriter strings(tables.strings);
     const std::size_t shown = shownSheet(m_book);
 
-    // Sheets first: they decide which styles and texts the other members hold.
-    std::vector<DeflatedMember> sheets;
-    sheets.reserve(m_book.sheetCount());
-    std::vector<std::vector<std::string>> linkTargets(m_book.sheetCount());
-    for (std::size_t i = 0; i < m_book.sheetCount(); ++i) {
-        Deflater deflater(m_threads);
-        SheetWriter writer(m_book.sheet(i), i == shown, styles, strings);
-        sheets.push_back(writer.write(deflater));
-        linkTargets[i] = writer.linkTargets();
-    }
-
+    // Sheets first: they decide which styles and texts the other parts hold. Each goes to the
+    // file as it is deflated, so the package never holds a whole sheet.
+    XlsxPackager package(m_path, m_threads);
     const std::size_t count = m_book.sheetCount();
-    const bool shared = !strings.empty();
-    std::vector<std::vector<const Comment*>> notes(count);
     std::vector<std::size_t> withNotes;
-    for (std::size_t i = 0; i < count; ++i) {
-        notes[i] = writableComments(m_book.sheet(i));
-        if (!notes[i].empty())
-            withNotes.push_back(i + 1);
-    }
-    XlsxPackager package;
-    package.add("[Content_Types].xml", deflated(contentTypesXml(count, shared, notesContentTypes(withNotes))));
-    package.add("_rels/.rels", deflated(packageRelationshipsXml()));
-    package.add("xl/workbook.xml", deflated(workbookXml(m_book, shown)));
-    package.add("xl/_rels/workbook.xml.rels", deflated(workbookRelationshipsXml(count, shared)));
-    ThemeWriter theme;
-    package.add("xl/styles.xml", deflated(styles.xml(theme)));
-    package.add("xl/theme/theme1.xml", deflated(theme.xml()));
-    if (shared) {
-        Deflater deflater(m_threads);
-        package.add("xl/sharedStrings.xml", strings.write(deflater));
-    }
     std::size_t noteBlock = 1;
     for (std::size_t i = 0; i < count; ++i) {
-        package.add(sheetPartName(i + 1), std::move(sheets[i]));
-        if (!notes[i].empty()) {
-            package.add(commentsPartName(i + 1), deflated(commentsXml(notes[i])));
-            package.add(vmlDrawingPartName(i + 1), deflated(notesVml(notes[i], noteBlock)));
+        SheetWriter writer(m_book.sheet(i), i == shown, styles, strings);
+        package.stream(sheetPartName(i + 1), [&](Deflater& deflater) { return writer.write(deflater); });
+        const std::vector<const Comment*> notes = writableComments(m_book.sheet(i));
+        if (!notes.empty()) {
+            withNotes.push_back(i + 1);
+            package.add(commentsPartName(i + 1), commentsXml(notes));
+            package.add(vmlDrawingPartName(i + 1), notesVml(notes, noteBlock));
         }
-        if (!linkTargets[i].empty() || !notes[i].empty())
+        if (!writer.linkTargets().empty() || !notes.empty())
             package.add(sheetRelationshipsPartName(i + 1),
-                        deflated(externalLinksRelationshipsXml(linkTargets[i], notes[i].empty() ? "" : notesRelationships(i + 1))));
+                        externalLinksRelationshipsXml(writer.linkTargets(), notes.empty() ? "" : notesRelationships(i + 1)));
     }
-    package.write(m_path);
+
+    const bool shared = !strings.empty();
+    package.add("[Content_Types].xml", contentTypesXml(count, shared, notesContentTypes(withNotes)));
+    package.add("_rels/.rels", packageRelationshipsXml());
+    package.add("xl/workbook.xml", workbookXml(m_book, shown));
+    package.add("xl/_rels/workbook.xml.rels", workbookRelationshipsXml(count, shared));
+    ThemeWriter theme;
+    package.add("xl/styles.xml", styles.xml(theme));
+    package.add("xl/theme/theme1.xml", theme.xml());
+    if (shared)
+        package.stream("xl/sharedStrings.xml", [&](Deflater& deflater) { return strings.write(deflater); });
+    package.finish();
 }
 
 } // namespace sheet::io::xlsx
