@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheet/io/xlsx/Deflater.h"
 #include "sheet/model/Worksheet.h"
 
 #include <cstddef>
@@ -21,9 +22,10 @@ std::vector<const Comment*> writableComments(const Worksheet& sheet);
 // sheet's hyperlinks and page setup.
 void appendLegacyDrawing(std::string& out, const Worksheet& sheet);
 
-// xl/commentsN.xml of sheet N: authors, then each note's text.
+// xl/commentsN.xml of sheet N: authors, then each note's text; streamed, as a sheet may hold
+// many notes.
 std::string commentsPartName(std::size_t sheetNumber);
-std::string commentsXml(std::span<const Comment* const> notes);
+DeflatedMember writeCommentsPart(std::span<const Comment* const> notes, Deflater& deflater);
 
 // Relationship elements of sheet N's notes, to sit in the sheet's relationships part.
 std::string notesRelationships(std::size_t sheetNumber);

@@ -21,11 +21,10 @@ std::string vmlDrawingPartName(std::size_t sheetNumber)
     return "xl/drawings/vmlDrawing" + std::to_string(sheetNumber) + ".vml";
 }
 
-std::string notesVml(std::span<const Comment* const> notes, std::size_t& firstBlock)
+DeflatedMember writeNotesVml(std::span<const Comment* const> notes, std::size_t& firstBlock, Deflater& deflater)
 {
     const std::size_t blocks = std::max<std::size_t>(1, (notes.size() + kShapesPerBlock - 1) / kShapesPerBlock);
-    std::string out;
-    out.reserve(600 + notes.size() * 640);
+    std::string out = deflater.buffer();
     out += "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
            "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"";
@@ -66,10 +65,14 @@ std::string notesVml(std::span<const Comment* const> notes, std::size_t& firstBl
         out += "</x:Row><x:Column>";
         appendInteger(out, n.col);
         out += "</x:Column></x:ClientData></v:shape>";
+        if (out.size() >= Deflater::kChunkSize) {
+            deflater.add(std::move(out));
+            out = deflater.buffer();
+        }
     }
     out += "</xml>";
     firstBlock += blocks;
-    return out;
+    return deflater.finish(std::move(out));
 }
 
 } // namespace sheet::io::xlsx

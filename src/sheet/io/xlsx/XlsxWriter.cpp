@@ -102,8 +102,10 @@ void XlsxWriter::write()
     for (std::size_t i = 0; i < count; ++i) {
         package.add(sheetPartName(i + 1), std::move(sheets[i]));
         if (!notes[i].empty()) {
-            package.add(commentsPartName(i + 1), deflated(commentsXml(notes[i])));
-            package.add(vmlDrawingPartName(i + 1), deflated(notesVml(notes[i], noteBlock)));
+            Deflater forComments(m_threads);
+            package.add(commentsPartName(i + 1), writeCommentsPart(notes[i], forComments));
+            Deflater forDrawing(m_threads);
+            package.add(vmlDrawingPartName(i + 1), writeNotesVml(notes[i], noteBlock, forDrawing));
         }
         if (!linkTargets[i].empty() || !notes[i].empty())
             package.add(sheetRelationshipsPartName(i + 1),
