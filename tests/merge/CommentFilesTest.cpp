@@ -2,6 +2,8 @@
 // plain XML parser. Skipped where openpyxl is missing.
 #include "PythonFixtureSuite.h"
 
+#include <QStandardPaths>
+
 namespace {
 
 // Every note of the result as "sheet!cell author|text", in sheet order.
@@ -12,6 +14,21 @@ QStringList notes(const QString& path, QString* error)
         const QJsonArray a = v.toArray();
         out << a[0].toString() + "!" + a[1].toString() + " " + a[2].toString() + "|" + a[3].toString();
     }
+    return out;
+}
+
+// The notes gnumeric shows, as "cell author|text", sorted; `missing` when it is not installed.
+QStringList gnumericNotes(const QString& path, bool* missing, QString* error)
+{
+    *missing = QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty();
+    QStringList out;
+    if (*missing)
+        return out;
+    for (const QJsonValue& v : mergetest::scriptJson("gnumeric_notes.py", path, error)) {
+        const QJsonArray a = v.toArray();
+        out << a[0].toString() + " " + a[1].toString() + "|" + a[2].toString();
+    }
+    out.sort();
     return out;
 }
 
@@ -61,7 +78,18 @@ TEST_F(CommentFiles, PasteCarriesNotesWithTheBlock)
         for (const QString& f : files)
             EXPECT_TRUE(r.out.contains(f + "--------合并OK")) << c.name << ": " << r.out.join('\n').toStdString();
         QString error;
-        EXPECT_EQ(notes(r.result, &error), c.expected) << c.name << ": " << error.toStdString();
+        const QStringList got = notes(r.result, &error);
+        EXPECT_EQ(got, c.expected) << c.name << ": " << error.toStdString();
+        // gnumeric shows the same notes.
+        QStringList want;
+        for (const QString& n : got)
+            want << n.section('!', 1);
+        want.sort();
+        bool noGnumeric = false;
+        const QStringList shown = gnumericNotes(r.result, &noGnumeric, &error);
+        if (!noGnumeric) {
+            EXPECT_EQ(shown, want) << c.name << ": " << error.toStdString();
+        }
         if (!c.cells.isEmpty()) {
             const auto read = mergetest::readBook(r.result);
             ASSERT_TRUE(read && read->book) << c.name;
