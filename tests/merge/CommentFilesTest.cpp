@@ -39,7 +39,8 @@ public:
 };
 
 // A full paste carries each block's notes onto the cells the block landed on, rich text as plain
-// text; a values-only paste carries none; a damaged or missing comments part costs only its notes.
+// text; a values-only paste carries none, nor do the values a sum adds; a damaged or missing
+// comments part costs only its notes.
 TEST_F(CommentFiles, PasteCarriesNotesWithTheBlock)
 {
     const QString sheet = QStringLiteral("合并表");
@@ -52,16 +53,23 @@ TEST_F(CommentFiles, PasteCarriesNotesWithTheBlock)
         QStringList expected;
         QStringList cells;  // column A of the result, in order, where the case checks it
     };
+    const QStringList fuzzy{"--mode", "fuzzy", "--header", "0"};
     const Case cases[] = {
         {"full paste",
-         {},
+         fuzzy,
          {"notes1.xlsx", "notes2.xlsx"},
          {at("A2", "Ann|note & <1>\nsecond line"), at("B3", rich), at("A5", "Ann|note & <2>\nsecond line"),
           at("B6", rich)},
          {}},
-        {"values only", {"--values-only"}, {"notes1.xlsx", "notes2.xlsx"}, {}, {}},
+        {"values only", fuzzy + QStringList{"--values-only"}, {"notes1.xlsx", "notes2.xlsx"}, {}, {}},
+        // The first book's sheet is copied whole, the others' values are added onto it.
+        {"sum",
+         {"--mode", "sum", "--sum-sheet", "S"},
+         {"notes1.xlsx", "notes2.xlsx"},
+         {"S!A2 Ann|note & <1>\nsecond line", "S!B3 " + rich},
+         {}},
         {"damaged and missing parts",
-         {},
+         fuzzy,
          {"notes1.xlsx", "damaged.xlsx", "missing.xlsx", "notes2.xlsx"},
          {at("A2", "Ann|note & <1>\nsecond line"), at("B3", rich), at("A11", "Ann|note & <2>\nsecond line"),
           at("B12", rich)},
@@ -72,8 +80,7 @@ TEST_F(CommentFiles, PasteCarriesNotesWithTheBlock)
         QStringList files;
         for (const QString& f : c.files)
             files << src(f);
-        const mergetest::ToolRun r = mergetest::mergeRun(QStringList{"--mode", "fuzzy", "--header", "0"} + c.args
-                                                         + QStringList{"--work", work.path()} + files);
+        const mergetest::ToolRun r = mergetest::mergeRun(c.args + QStringList{"--work", work.path()} + files);
         ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
         for (const QString& f : files)
             EXPECT_TRUE(r.out.contains(f + "--------合并OK")) << c.name << ": " << r.out.join('\n').toStdString();
