@@ -40,7 +40,11 @@ std::string commentsPartName(std::size_t sheetNumber)
     return "xl/comments" + std::to_string(sheetNumber) + ".xml";
 }
 
-DeflatedMember writeCommentsPart(std::span<const Comment* const> notes, Deflater& deflater)
+namespace {
+
+// The part's text into `out`; `spill`, when given, takes the text built so far each time it
+// passes a chunk's size.
+void buildCommentsPart(std::span<const Comment* const> notes, std::string& out, const Spill& spill)
 {
     // Authors once each, in the order they first appear.
     std::vector<std::string_view> authors;
@@ -54,7 +58,6 @@ DeflatedMember writeCommentsPart(std::span<const Comment* const> notes, Deflater
         noteAuthor.push_back(it->second);
     }
 
-    std::string out = deflater.buffer();
     out += XmlOut::kDeclaration;
     out += "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>";
     for (std::string_view a : authors) {
@@ -72,12 +75,25 @@ DeflatedMember writeCommentsPart(std::span<const Comment* const> notes, Deflater
         out += needsSpacePreserve(n.text) ? "\"><text><t xml:space=\"preserve\">" : "\"><text><t>";
         appendXmlText(out, n.text);
         out += "</t></text></comment>";
-        if (out.size() >= Deflater::kChunkSize) {
-            deflater.add(std::move(out));
-            out = deflater.buffer();
-        }
+        if (spill && out.size() >= Deflater::kChunkSize)
+            spill(out);
     }
     out += "</commentList></comments>";
+}
+
+} // namespace
+
+std::string commentsXml(std::span<const Comment* const> notes)
+{
+    std::string out;
+    buildCommentsPart(notes, out, {});
+    return out;
+}
+
+DeflatedMember writeCommentsPart(std::span<const Comment* const> notes, Deflater& deflater)
+{
+    std::string out = deflater.buffer();
+    buildCommentsPart(notes, out, spillInto(deflater));
     return deflater.finish(std::move(out));
 }
 

@@ -102,10 +102,8 @@ void XlsxWriter::write()
     for (std::size_t i = 0; i < count; ++i) {
         package.add(sheetPartName(i + 1), std::move(sheets[i]));
         if (!notes[i].empty()) {
-            Deflater forComments(m_threads);
-            package.add(commentsPartName(i + 1), writeCommentsPart(notes[i], forComments));
-            Deflater forDrawing(m_threads);
-            package.add(vmlDrawingPartName(i + 1), writeNotesVml(notes[i], noteBlock, forDrawing));
+            package.add(commentsPartName(i + 1), deflated(commentsXml(notes[i])));
+            package.add(vmlDrawingPartName(i + 1), deflated(notesVml(notes[i], noteBlock)));
         }
         if (!linkTargets[i].empty() || !notes[i].empty())
             package.add(sheetRelationshipsPartName(i + 1),
