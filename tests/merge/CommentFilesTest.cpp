@@ -2,6 +2,8 @@
 // plain XML parser. Skipped where openpyxl is missing.
 #include "PythonFixtureSuite.h"
 
+#include <QStandardPaths>
+
 namespace {
 
 // Every note of the result as "sheet!cell author|text", in sheet order.
@@ -15,6 +17,21 @@ QStringList notes(const QString& path, QString* error)
     return out;
 }
 
+// The notes gnumeric shows, as "cell author|text", sorted; `missing` when it is not installed.
+QStringList gnumericNotes(const QString& path, bool* missing, QString* error)
+{
+    *missing = QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty();
+    QStringList out;
+    if (*missing)
+        return out;
+    for (const QJsonValue& v : mergetest::scriptJson("gnumeric_notes.py", path, error)) {
+        const QJsonArray a = v.toArray();
+        out << a[0].toString() + " " + a[1].toString() + "|" + a[2].toString();
+    }
+    out.sort();
+    return out;
+}
+
 class CommentFiles : public mergetest::PythonFixtureSuite<CommentFiles> {
 public:
     static constexpr const char* kScript = "make_comment_files.py";
@@ -22,7 +39,8 @@ public:
 };
 
 // A full paste carries each block's notes onto the cells the block landed on, rich text as plain
-// text; a values-only paste carries none; a damaged or missing comments part costs only its notes.
+// text; a values-only paste carries none, nor do the values a sum adds; a damaged or missing
+// comments part costs only its notes.
 TEST_F(CommentFiles, PasteCarriesNotesWithTheBlock)
 {
     const QString sheet = QStringLiteral("合并表");
@@ -35,16 +53,23 @@ TEST_F(CommentFiles, PasteCarriesNotesWithTheBlock)
         QStringList expected;
         QStringList cells;  // column A of the result, in order, where the case checks it
     };
+    const QStringList fuzzy{"--mode", "fuzzy", "--header", "0"};
     const Case cases[] = {
         {"full paste",
-         {},
+         fuzzy,
          {"notes1.xlsx", "notes2.xlsx"},
          {at("A2", "Ann|note & <1>\nsecond line"), at("B3", rich), at("A5", "Ann|note & <2>\nsecond line"),
           at("B6", rich)},
          {}},
-        {"values only", {"--values-only"}, {"notes1.xlsx", "notes2.xlsx"}, {}, {}},
+        {"values only", fuzzy + QStringList{"--values-only"}, {"notes1.xlsx", "notes2.xlsx"}, {}, {}},
+        // The first book's sheet is copied whole, the others' values are added onto it.
+        {"sum",
+         {"--mode", "sum", "--sum-sheet", "S"},
+         {"notes1.xlsx", "notes2.xlsx"},
+         {"S!A2 Ann|note & <1>\nsecond line", "S!B3 " + rich},
+         {}},
         {"damaged and missing parts",
-         {},
+         fuzzy,
          {"notes1.xlsx", "damaged.xlsx", "missing.xlsx", "notes2.xlsx"},
          {at("A2", "Ann|note & <1>\nsecond line"), at("B3", rich), at("A11", "Ann|note & <2>\nsecond line"),
           at("B12", rich)},
@@ -55,13 +80,23 @@ TEST_F(CommentFiles, PasteCarriesNotesWithTheBlock)
         QStringList files;
         for (const QString& f : c.files)
             files << src(f);
-        const mergetest::ToolRun r = mergetest::mergeRun(QStringList{"--mode", "fuzzy", "--header", "0"} + c.args
-                                                         + QStringList{"--work", work.path()} + files);
+        const mergetest::ToolRun r = mergetest::mergeRun(c.args + QStringList{"--work", work.path()} + files);
         ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
         for (const QString& f : files)
             EXPECT_TRUE(r.out.contains(f + "--------合并OK")) << c.name << ": " << r.out.join('\n').toStdString();
         QString error;
-        EXPECT_EQ(notes(r.result, &error), c.expected) << c.name << ": " << error.toStdString();
+        const QStringList got = notes(r.result, &error);
+        EXPECT_EQ(got, c.expected) << c.name << ": " << error.toStdString();
+        // gnumeric shows the same notes.
+        QStringList want;
+        for (const QString& n : got)
+            want << n.section('!', 1);
+        want.sort();
+        bool noGnumeric = false;
+        const QStringList shown = gnumericNotes(r.result, &noGnumeric, &error);
+        if (!noGnumeric) {
+            EXPECT_EQ(shown, want) << c.name << ": " << error.toStdString();
+        }
         if (!c.cells.isEmpty()) {
             const auto read = mergetest::readBook(r.result);
             ASSERT_TRUE(read && read->book) << c.name;

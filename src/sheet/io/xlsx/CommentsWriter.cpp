@@ -1,8 +1,7 @@
 #include "sheet/io/xlsx/CommentsWriter.h"
 
-#include "sheet/io/xlsx/VmlWriter.h"
+#include "sheet/io/xlsx/SheetRowsWriter.h"
 #include "sheet/io/xlsx/XmlOut.h"
-#include "sheet/model/Address.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -41,7 +40,11 @@ std::string commentsPartName(std::size_t sheetNumber)
     return "xl/comments" + std::to_string(sheetNumber) + ".xml";
 }
 
-std::string commentsXml(std::span<const Comment* const> notes)
+namespace {
+
+// The part's text into `out`; `spill`, when given, takes the text built so far each time it
+// passes a chunk's size.
+void buildCommentsPart(std::span<const Comment* const> notes, std::string& out, const Spill& spill)
 {
     // Authors once each, in the order they first appear.
     std::vector<std::string_view> authors;
@@ -55,19 +58,43 @@ std::string commentsXml(std::span<const Comment* const> notes)
         noteAuthor.push_back(it->second);
     }
 
-    XmlOut x;
-    x.raw("<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>");
-    for (std::string_view a : authors)
-        x.raw("<author>").text(a).raw("</author>");
-    x.raw("</authors><commentList>");
+    out += XmlOut::kDeclaration;
+    out += "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>";
+    for (std::string_view a : authors) {
+        out += "<author>";
+        appendXmlText(out, a);
+        out += "</author>";
+    }
+    out += "</authors><commentList>";
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const Comment& n = *notes[i];
-        x.raw("<comment ref=\"").raw(cellAddressText(n.row, n.col)).raw("\"").attr("authorId", noteAuthor[i]);
-        x.raw(needsSpacePreserve(n.text) ? "><text><t xml:space=\"preserve\">" : "><text><t>");
-        x.text(n.text).raw("</t></text></comment>");
+        out += "<comment ref=\"";
+        appendCellRef(out, n.row, n.col);
+        out += "\" authorId=\"";
+        appendInteger(out, noteAuthor[i]);
+        out += needsSpacePreserve(n.text) ? "\"><text><t xml:space=\"preserve\">" : "\"><text><t>";
+        appendXmlText(out, n.text);
+        out += "</t></text></comment>";
+        if (spill && out.size() >= Deflater::kChunkSize)
+            spill(out);
     }
-    x.raw("</commentList></comments>");
-    return x.take();
+    out += "</commentList></comments>";
+}
+
+} // namespace
+
+std::string commentsXml(std::span<const Comment* const> notes)
+{
+    std::string out;
+    buildCommentsPart(notes, out, {});
+    return out;
+}
+
+DeflatedMember writeCommentsPart(std::span<const Comment* const> notes, Deflater& deflater)
+{
+    std::string out = deflater.buffer();
+    buildCommentsPart(notes, out, spillInto(deflater));
+    return deflater.finish(std::move(out));
 }
 
 std::string notesRelationships(std::size_t sheetNumber)

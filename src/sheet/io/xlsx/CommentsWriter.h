@@ -1,8 +1,10 @@
 #pragma once
 
+#include "sheet/io/xlsx/Deflater.h"
 #include "sheet/model/Worksheet.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,9 +23,22 @@ std::vector<const Comment*> writableComments(const Worksheet& sheet);
 // sheet's hyperlinks and page setup.
 void appendLegacyDrawing(std::string& out, const Worksheet& sheet);
 
-// xl/commentsN.xml of sheet N: authors, then each note's text.
+// xl/commentsN.xml of sheet N: authors, then each note's text; streamed, as a sheet may hold
+// many notes.
 std::string commentsPartName(std::size_t sheetNumber);
 std::string commentsXml(std::span<const Comment* const> notes);
+DeflatedMember writeCommentsPart(std::span<const Comment* const> notes, Deflater& deflater);
+
+// For writers that stream: hands the text built so far to the deflater, leaving `out` an empty
+// buffer to go on in.
+using Spill = std::function<void(std::string&)>;
+inline Spill spillInto(Deflater& deflater)
+{
+    return [&deflater](std::string& out) {
+        deflater.add(std::move(out));
+        out = deflater.buffer();
+    };
+}
 
 // Relationship elements of sheet N's notes, to sit in the sheet's relationships part.
 std::string notesRelationships(std::size_t sheetNumber);

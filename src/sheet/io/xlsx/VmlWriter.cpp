@@ -1,5 +1,6 @@
 #include "sheet/io/xlsx/VmlWriter.h"
 
+#include "sheet/io/xlsx/CommentsWriter.h"
 #include "sheet/io/xlsx/XmlOut.h"
 
 #include <algorithm>
@@ -14,18 +15,9 @@ constexpr std::size_t kShapesPerBlock = 1023;
 constexpr ColIndex kBoxCols = 2;
 constexpr RowIndex kBoxRows = 4;
 
-} // namespace
-
-std::string vmlDrawingPartName(std::size_t sheetNumber)
-{
-    return "xl/drawings/vmlDrawing" + std::to_string(sheetNumber) + ".vml";
-}
-
-std::string notesVml(std::span<const Comment* const> notes, std::size_t& firstBlock)
+void buildNotesVml(std::span<const Comment* const> notes, std::size_t& firstBlock, std::string& out, const Spill& spill)
 {
     const std::size_t blocks = std::max<std::size_t>(1, (notes.size() + kShapesPerBlock - 1) / kShapesPerBlock);
-    std::string out;
-    out.reserve(600 + notes.size() * 640);
     out += "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
            "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"";
@@ -66,10 +58,32 @@ std::string notesVml(std::span<const Comment* const> notes, std::size_t& firstBl
         out += "</x:Row><x:Column>";
         appendInteger(out, n.col);
         out += "</x:Column></x:ClientData></v:shape>";
+        if (spill && out.size() >= Deflater::kChunkSize)
+            spill(out);
     }
     out += "</xml>";
     firstBlock += blocks;
+}
+
+} // namespace
+
+std::string vmlDrawingPartName(std::size_t sheetNumber)
+{
+    return "xl/drawings/vmlDrawing" + std::to_string(sheetNumber) + ".vml";
+}
+
+std::string notesVml(std::span<const Comment* const> notes, std::size_t& firstBlock)
+{
+    std::string out;
+    buildNotesVml(notes, firstBlock, out, {});
     return out;
+}
+
+DeflatedMember writeNotesVml(std::span<const Comment* const> notes, std::size_t& firstBlock, Deflater& deflater)
+{
+    std::string out = deflater.buffer();
+    buildNotesVml(notes, firstBlock, out, spillInto(deflater));
+    return deflater.finish(std::move(out));
 }
 
 } // namespace sheet::io::xlsx
