@@ -1,27 +1,16 @@
 // Hyperlinks of openpyxl-written sources through the headless driver, read back by openpyxl.
 // Skipped where openpyxl is missing.
-#include "MergeTestSupport.h"
+#include "ScriptFixtures.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 // Every link of the result as "sheet!cell target|location|tooltip|display", in sheet order.
 QStringList links(const QString& path, QString* error)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {mergetest::scriptPath("dump_links.py"), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
     QStringList out;
-    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    for (const QJsonValue& v : mergetest::readBackJson("dump_links.py", path, error).array()) {
         const QJsonArray a = v.toArray();
         out << a[0].toString() + "!" + a[1].toString() + " " + a[2].toString() + "|" + a[3].toString() + "|"
                 + a[4].toString() + "|" + a[5].toString();
@@ -29,32 +18,10 @@ QStringList links(const QString& path, QString* error)
     return out;
 }
 
-class HyperlinkFiles : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        bool missing = false;
-        s_problem = mergetest::makePythonFixtures("make_link_files.py", s_dir->filePath("src"), "openpyxl", &missing);
-        s_missing = missing;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override
-    {
-        if (s_missing)
-            GTEST_SKIP() << s_problem.toStdString();
-        ASSERT_TRUE(s_problem.isEmpty()) << s_problem.toStdString();
-    }
-    static QString src(const QString& name) { return s_dir->filePath("src/" + name); }
-
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline QString s_problem;
-    static inline bool s_missing = false;
+struct LinkScript {
+    static constexpr const char* name = "make_link_files.py";
 };
+using HyperlinkFiles = mergetest::ScriptFixtures<LinkScript>;
 
 // A full paste carries each block's links onto the cells the block landed on; a values-only
 // paste carries none; a broken link costs only itself.

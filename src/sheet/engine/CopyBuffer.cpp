@@ -19,6 +19,8 @@ void CopyBuffer::clear()
     m_formulas.clear();
     m_merges.clear();
     m_hyperlinks.clear();
+    m_conditionalFormats.clear();
+    m_dataValidations.clear();
 }
 
 void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
@@ -79,6 +81,8 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
                      std::min(h.lastRow, rect.lastRow) - rect.firstRow, std::min(h.lastCol, rect.lastCol) - rect.firstCol};
         m_hyperlinks.push_back(std::move(kept));
     }
+    m_conditionalFormats = conditionalFormatsIn(sheet.conditionalFormats(), rect, sheet.grid());
+    m_dataValidations = dataValidationsIn(sheet.dataValidations(), rect, sheet.grid());
     m_full = true;
 }
 

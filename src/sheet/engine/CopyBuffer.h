@@ -43,6 +43,9 @@ public:
     const std::vector<CellRect>& merges() const { return m_merges; }
     // Hyperlinks touching the block, clipped to it, relative to its top-left cell.
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
+    // Conditional formats and validations touching the block, cut as conditionalFormatsIn does.
+    const std::vector<ConditionalFormat>& conditionalFormats() const { return m_conditionalFormats; }
+    const std::vector<DataValidation>& dataValidations() const { return m_dataValidations; }
 
 private:
     bool m_full = false;
@@ -54,6 +57,8 @@ private:
     std::vector<std::string> m_formulas;
     std::vector<CellRect> m_merges;
     std::vector<Hyperlink> m_hyperlinks;
+    std::vector<ConditionalFormat> m_conditionalFormats;
+    std::vector<DataValidation> m_dataValidations;
 };
 
 } // namespace sheet

@@ -166,6 +166,10 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
             && m.lastCol <= dst.lastCol;
     });
 
+    // Conditional formats and validations on the block pasted over give way to the block's own.
+    removeRulesFrom(m_conditionalFormats, dst, grid());
+    removeRulesFrom(m_dataValidations, dst, grid());
+
     if (buffer.storedRows() > 0 && m_rows.size() < std::size_t(r0) + buffer.storedRows())
         m_rows.resize(std::size_t(r0) + buffer.storedRows());
     bool anyPlaced = false;
@@ -204,6 +208,8 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
         h.rect = {h.rect.firstRow + r0, h.rect.firstCol + c0, h.rect.lastRow + r0, h.rect.lastCol + c0};
         m_hyperlinks.push_back(std::move(h));
     }
+    placeRules(m_conditionalFormats, buffer.conditionalFormats(), r0, c0, dRow, dCol, grid(), otherBook);
+    placeRules(m_dataValidations, buffer.dataValidations(), r0, c0, dRow, dCol, grid(), otherBook);
 
     if (replacedSomething)
         forgetUsed();

@@ -1,5 +1,7 @@
 #include "sheet/io/xlsx/SheetWriter.h"
 
+#include "sheet/io/xlsx/ConditionalFormatWriter.h"
+#include "sheet/io/xlsx/DataValidationWriter.h"
 #include "sheet/io/xlsx/SharedStringsWriter.h"
 #include "sheet/io/xlsx/SheetRowsWriter.h"
 #include "sheet/io/xlsx/StylesWriter.h"
@@ -96,6 +98,9 @@ DeflatedMember SheetWriter::write(Deflater& deflater)
     writeColumns();
     writeRows();
     writeMergeCells();
+    appendConditionalFormats(m_out, m_sheet.conditionalFormats(), m_styles);
+    appendDataValidations(m_out, m_sheet.dataValidations());
+    flushChunk();
     writeHyperlinks();
     m_out += "</worksheet>";
     return deflater.finish(std::move(m_out));
