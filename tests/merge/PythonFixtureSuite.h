@@ -41,9 +41,9 @@ protected:
     static inline bool s_missing = false;
 };
 
-// What a python reader script of tests/merge/scripts prints as a JSON array about `path`; empty
-// with *error set when it fails.
-inline QJsonArray scriptJson(const char* script, const QString& path, QString* error)
+// What a python reader script of tests/merge/scripts prints as JSON about `path`; an empty
+// document with *error set when it fails.
+inline QJsonDocument scriptJsonDocument(const char* script, const QString& path, QString* error)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {scriptPath(script), path});
@@ -51,7 +51,13 @@ inline QJsonArray scriptJson(const char* script, const QString& path, QString* e
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(p.readAllStandardOutput());
+}
+
+// The same for scripts that print an array.
+inline QJsonArray scriptJson(const char* script, const QString& path, QString* error)
+{
+    return scriptJsonDocument(script, path, error).array();
 }
 
 } // namespace mergetest

@@ -20,6 +20,8 @@ void CopyBuffer::clear()
     m_merges.clear();
     m_hyperlinks.clear();
     m_comments.clear();
+    m_conditionalFormats.clear();
+    m_dataValidations.clear();
 }
 
 void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
@@ -83,6 +85,8 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
     for (const Comment& note : sheet.comments())
         if (rect.contains(note.row, note.col))
             m_comments.push_back({note.row - rect.firstRow, note.col - rect.firstCol, note.author, note.text});
+    m_conditionalFormats = conditionalFormatsIn(sheet.conditionalFormats(), rect, sheet.grid());
+    m_dataValidations = dataValidationsIn(sheet.dataValidations(), rect, sheet.grid());
     m_full = true;
 }
 

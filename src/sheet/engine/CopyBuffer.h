@@ -45,6 +45,9 @@ public:
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
     // Notes inside the block, relative to its top-left cell.
     const std::vector<Comment>& comments() const { return m_comments; }
+    // Conditional formats and validations touching the block, cut as conditionalFormatsIn does.
+    const std::vector<ConditionalFormat>& conditionalFormats() const { return m_conditionalFormats; }
+    const std::vector<DataValidation>& dataValidations() const { return m_dataValidations; }
 
 private:
     bool m_full = false;
@@ -57,6 +60,8 @@ private:
     std::vector<CellRect> m_merges;
     std::vector<Hyperlink> m_hyperlinks;
     std::vector<Comment> m_comments;
+    std::vector<ConditionalFormat> m_conditionalFormats;
+    std::vector<DataValidation> m_dataValidations;
 };
 
 } // namespace sheet

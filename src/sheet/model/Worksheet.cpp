@@ -149,6 +149,9 @@ void Worksheet::applyRowDeletes(std::span<const RowIndex> rows)
         return false;
     });
 
+    deleteRowsInRules(m_conditionalFormats, rows, grid());
+    deleteRowsInRules(m_dataValidations, rows, grid());
+
     rewriteFormulasAfterDelete(rows);
     forgetUsed();
 }
@@ -418,8 +421,34 @@ const std::vector<Comment>& Worksheet::comments() const
     return m_comments;
 }
 
+std::vector<ConditionalFormat>& Worksheet::conditionalFormats()
+{
+    settle();
+    return m_conditionalFormats;
+}
+
+const std::vector<ConditionalFormat>& Worksheet::conditionalFormats() const
+{
+    settle();
+    return m_conditionalFormats;
+}
+
+std::vector<DataValidation>& Worksheet::dataValidations()
+{
+    settle();
+    return m_dataValidations;
+}
+
+const std::vector<DataValidation>& Worksheet::dataValidations() const
+{
+    settle();
+    return m_dataValidations;
+}
+
 void Worksheet::releaseData()
 {
+    std::vector<ConditionalFormat>().swap(m_conditionalFormats);
+    std::vector<DataValidation>().swap(m_dataValidations);
     std::vector<Hyperlink>().swap(m_hyperlinks);
     std::vector<Comment>().swap(m_comments);
     m_rows.release();
@@ -595,6 +624,8 @@ void Worksheet::clearRect(const CellRect& rect)
             && m.lastCol >= rect.firstCol;
     });
     std::erase_if(m_comments, [&](const Comment& n) { return rect.contains(n.row, n.col); });
+    removeRulesFrom(m_conditionalFormats, rect, grid());
+    removeRulesFrom(m_dataValidations, rect, grid());
     if (wholeRows && wholeCols) {
         unshareFormulas();
         m_formulas.resize(1);  // nothing refers to them any more

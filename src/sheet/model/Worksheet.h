@@ -3,6 +3,7 @@
 #include "sheet/model/Cell.h"
 #include "sheet/model/Grid.h"
 #include "sheet/model/RowStore.h"
+#include "sheet/model/SheetRules.h"
 
 #include <map>
 #include <span>
@@ -127,6 +128,10 @@ public:
     const std::vector<Hyperlink>& hyperlinks() const;
     std::vector<Comment>& comments();
     const std::vector<Comment>& comments() const;
+    std::vector<ConditionalFormat>& conditionalFormats();
+    const std::vector<ConditionalFormat>& conditionalFormats() const;
+    std::vector<DataValidation>& dataValidations();
+    const std::vector<DataValidation>& dataValidations() const;
 
     // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
     // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
@@ -199,6 +204,8 @@ private:
     std::vector<CellRect> m_merges;
     std::vector<Hyperlink> m_hyperlinks;
     std::vector<Comment> m_comments;
+    std::vector<ConditionalFormat> m_conditionalFormats;
+    std::vector<DataValidation> m_dataValidations;
     std::vector<std::string> m_formulas;
     struct SharedGroup {
         std::string text;

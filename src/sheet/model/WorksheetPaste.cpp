@@ -168,6 +168,10 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
     // So do its notes: a pasted block brings its own or none.
     std::erase_if(m_comments, [&](const Comment& n) { return dst.contains(n.row, n.col); });
 
+    // Conditional formats and validations on the block pasted over give way to the block's own.
+    removeRulesFrom(m_conditionalFormats, dst, grid());
+    removeRulesFrom(m_dataValidations, dst, grid());
+
     if (buffer.storedRows() > 0 && m_rows.size() < std::size_t(r0) + buffer.storedRows())
         m_rows.resize(std::size_t(r0) + buffer.storedRows());
     bool anyPlaced = false;
@@ -211,6 +215,8 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
         n.col += c0;
         m_comments.push_back(std::move(n));
     }
+    placeRules(m_conditionalFormats, buffer.conditionalFormats(), r0, c0, dRow, dCol, grid(), otherBook);
+    placeRules(m_dataValidations, buffer.dataValidations(), r0, c0, dRow, dCol, grid(), otherBook);
 
     if (replacedSomething)
         forgetUsed();

@@ -105,7 +105,9 @@ bool errorLiteral(const std::string& formula, ErrorCode& out)
 } // namespace
 
 SheetReader::SheetReader(Worksheet& sheet, const SheetContext& context, std::uint64_t partBytes)
-    : m_sheet(sheet), m_ctx(context), m_tables(sheet.tables()), m_partBytes(partBytes)
+    : m_sheet(sheet), m_ctx(context), m_tables(sheet.tables()), m_partBytes(partBytes),
+      m_conditionalFormats(sheet.conditionalFormats(), context.styles.dxfs, context.styles.colours),
+      m_validations(sheet.dataValidations())
 {
     m_rowCells.reserve(64);
 }
@@ -153,6 +155,8 @@ void SheetReader::startElement(std::string_view name, const char** attrs)
             startRow(attrs);
         return;
     }
+    if (m_conditionalFormats.startElement(level, name, attrs) || m_validations.startElement(level, name, attrs))
+        return;
     if (level == 2) {
         m_parent = name == "cols"         ? Parent::Cols
                  : name == "mergeCells" ? Parent::MergeCells
@@ -194,12 +198,19 @@ void SheetReader::endElement(std::string_view name)
         flushRow();
     else if (name == "sheetData" && depth() == 2)
         m_inSheetData = false;
+    else if (!m_inSheetData && !m_conditionalFormats.endElement(depth(), name))
+        m_validations.endElement(depth(), name);
 }
 
 void SheetReader::characters(std::string_view text)
 {
     switch (m_capture) {
-    case Capture::None: return;
+    case Capture::None:
+        if (m_conditionalFormats.capturing())
+            m_conditionalFormats.characters(text);
+        else if (m_validations.capturing())
+            m_validations.characters(text);
+        return;
     case Capture::Value: m_value.append(text); return;
     case Capture::Formula: m_formula.append(text); return;
     case Capture::Inline: m_inline.append(text); return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sheet/io/xlsx/ConditionalFormatReader.h"
+#include "sheet/io/xlsx/DataValidationReader.h"
 #include "sheet/io/xlsx/StylesReader.h"
 #include "sheet/io/xlsx/XmlParser.h"
 #include "sheet/model/Cell.h"
@@ -101,6 +103,8 @@ private:
     std::uint64_t m_columnSlots = 0;
     std::uint64_t m_partBytes = 0;
     std::vector<PendingLink> m_links;
+    ConditionalFormatReader m_conditionalFormats;
+    DataValidationReader m_validations;
 };
 
 } // namespace sheet::io::xlsx

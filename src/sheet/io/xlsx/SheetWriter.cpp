@@ -1,6 +1,8 @@
 #include "sheet/io/xlsx/SheetWriter.h"
 
 #include "sheet/io/xlsx/CommentsWriter.h"
+#include "sheet/io/xlsx/ConditionalFormatWriter.h"
+#include "sheet/io/xlsx/DataValidationWriter.h"
 #include "sheet/io/xlsx/SharedStringsWriter.h"
 #include "sheet/io/xlsx/SheetRowsWriter.h"
 #include "sheet/io/xlsx/StylesWriter.h"
@@ -97,6 +99,9 @@ DeflatedMember SheetWriter::write(Deflater& deflater)
     writeColumns();
     writeRows();
     writeMergeCells();
+    appendConditionalFormats(m_out, m_sheet.conditionalFormats(), m_styles);
+    appendDataValidations(m_out, m_sheet.dataValidations());
+    flushChunk();
     writeHyperlinks();
     appendLegacyDrawing(m_out, m_sheet);
     m_out += "</worksheet>";

@@ -110,8 +110,10 @@ void StylesReader::resolve(Color& c) const
 
 void StylesReader::startElement(std::string_view name, const char** attrs)
 {
-    if (m_section == Section::Skipped) {
+    if (m_section == Section::Skipped || m_section == Section::Dxfs) {
         ++m_skipDepth;
+        if (m_section == Section::Dxfs)
+            m_dxfs.startElement(m_skipDepth, name, attrs);
         return;
     }
     switch (m_section) {
@@ -122,7 +124,10 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
         else if (name == "borders") m_section = Section::Borders;
         else if (name == "cellXfs") m_section = Section::CellXfs;
         else if (name == "indexedColors") m_section = Section::IndexedColors;
-        else if (name == "cellStyleXfs" || name == "dxfs" || name == "extLst" || name == "cellStyles") {
+        else if (name == "dxfs" && depth() == 2) {
+            m_section = Section::Dxfs;
+            m_skipDepth = 1;
+        } else if (name == "cellStyleXfs" || name == "dxfs" || name == "extLst" || name == "cellStyles") {
             // Their children look like the ones above but are not cell formats.
             m_section = Section::Skipped;
             m_skipDepth = 1;
@@ -204,6 +209,7 @@ void StylesReader::startElement(std::string_view name, const char** attrs)
             m_palette.push_back(c.kind == Color::Kind::Rgb ? c.argb : 0xFF000000u);
         }
         return;
+    case Section::Dxfs:
     case Section::Skipped:
         return;
     }
@@ -248,7 +254,7 @@ void StylesReader::borderChild(std::string_view name, const char** attrs)
 
 void StylesReader::endElement(std::string_view name)
 {
-    if (m_section == Section::Skipped) {
+    if (m_section == Section::Skipped || m_section == Section::Dxfs) {
         if (--m_skipDepth == 0)
             m_section = Section::None;
         return;
@@ -286,6 +292,9 @@ XlsxStyles StylesReader::finish()
 
     std::unordered_map<std::uint32_t, std::pair<std::uint32_t, bool>> numFmtIds;  // file id -> table id, date
     XlsxStyles out;
+    out.colours.theme = m_theme;
+    out.colours.palette = m_palette;
+    out.dxfs = m_dxfs.finish(out.colours);
     out.styleOfXf.reserve(m_xfs.size());
     out.dateOfXf.reserve(m_xfs.size());
     for (const RawXf& xf : m_xfs) {

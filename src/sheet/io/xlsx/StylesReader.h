@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/io/xlsx/ColorPalette.h"
+#include "sheet/io/xlsx/DxfReader.h"
 #include "sheet/io/xlsx/XmlParser.h"
 #include "sheet/model/Style.h"
 
@@ -17,6 +18,8 @@ namespace sheet::io::xlsx {
 struct XlsxStyles {
     std::vector<std::uint32_t> styleOfXf;  // StyleTable id per cell format
     std::vector<std::uint8_t> dateOfXf;    // 1 where the number format shows a calendar date
+    std::vector<DifferentialFormat> dxfs;  // conditional formats' looks, by dxfId
+    RuleColours colours;                   // for the colours conditional formats name
 
     std::uint32_t style(std::uint32_t xf) const { return xf < styleOfXf.size() ? styleOfXf[xf] : 0; }
     bool isDate(std::uint32_t xf) const { return xf < dateOfXf.size() && dateOfXf[xf]; }
@@ -33,7 +36,7 @@ public:
     XlsxStyles finish();
 
 private:
-    enum class Section { None, NumFmts, Fonts, Fills, Borders, CellXfs, IndexedColors, Skipped };
+    enum class Section { None, NumFmts, Fonts, Fills, Borders, CellXfs, IndexedColors, Dxfs, Skipped };
     struct RawXf {
         std::uint32_t numFmt = 0, font = 0, fill = 0, border = 0;
         Alignment alignment;
@@ -49,6 +52,7 @@ private:
     const ThemeColors& m_theme;
     Section m_section = Section::None;
     int m_skipDepth = 0;
+    DxfReader m_dxfs;
     std::unordered_map<std::uint32_t, std::string> m_numFmts;
     std::vector<Font> m_fonts;
     std::vector<Fill> m_fills;

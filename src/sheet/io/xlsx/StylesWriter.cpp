@@ -260,7 +260,8 @@ std::string StylesWriter::xml(ThemeWriter& theme) const
     }
     x.raw("</cellXfs>");
     x.raw("<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>");
-    x.raw("<dxfs count=\"0\"/></styleSheet>");
+    m_dxfs.write(x.buffer(), kFirstCustomNumFmt + std::uint32_t(customFormats.size()));
+    x.raw("</styleSheet>");
     return x.take();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheet/io/xlsx/DxfWriter.h"
 #include "sheet/model/Style.h"
 
 #include <cstdint>
@@ -26,6 +27,9 @@ public:
         return addXf(styleId);
     }
 
+    // The dxfId of a conditional format's look; safe from several threads.
+    std::uint32_t dxfIndex(const DifferentialFormat& format) { return m_dxfs.index(format); }
+
     // Offers the theme colours in use to `theme` first, then writes them as it can hold them.
     std::string xml(ThemeWriter& theme) const;
 
@@ -42,6 +46,7 @@ private:
     const StyleTable& m_table;
     std::vector<std::uint32_t> m_xfOfStyle;  // style id -> cell format index
     std::vector<std::uint32_t> m_styles;     // cell format index -> style id
+    DxfWriter m_dxfs;
 };
 
 } // namespace sheet::io::xlsx

@@ -1,0 +1,62 @@
+# Sources with conditional formats (a value rule with a fill, a formula rule with relative
+# references and a bold font, a colour scale) and validations (a list, whole numbers between
+# two bounds, a custom formula), written by openpyxl into the folder given; "broken.xlsx" adds
+# rules that do not read to the first one.
+import os
+import sys
+import zipfile
+
+from openpyxl import Workbook
+from openpyxl.formatting.rule import CellIsRule, ColorScaleRule, FormulaRule
+from openpyxl.styles import Font, PatternFill
+from openpyxl.worksheet.datavalidation import DataValidation
+
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+for n in (1, 2):
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "S"
+    for r in range(1, 5):
+        ws.cell(r, 1, r * n)
+        ws.cell(r, 2, 10 - r)
+        ws.cell(r, 3, "t%d" % r)
+    ws.conditional_formatting.add("A1:A4", CellIsRule(operator="greaterThan", formula=["5"],
+                                                      fill=PatternFill(bgColor="FFFF0000", fill_type="solid")))
+    # Told apart per source, so that the second block's rule cannot join the first's.
+    look = Font(bold=True) if n == 1 else Font(italic=True)
+    ws.conditional_formatting.add("A1:B4", FormulaRule(formula=["$B1>$A1"], font=look))
+    ws.conditional_formatting.add("B1:B4", ColorScaleRule(start_type="min", start_color="FFAA0000",
+                                                          end_type="max", end_color="FF00AA00"))
+    listed = DataValidation(type="list", formula1='"a,b,c"', allow_blank=True)
+    whole = DataValidation(type="whole", operator="between", formula1="1", formula2="10",
+                           showErrorMessage=True, errorTitle="Bad", error="1-10 only & <ok>")
+    custom = DataValidation(type="custom", formula1="ISNUMBER(B1)", showInputMessage=True, prompt="a number %d" % n)
+    for dv, ref in ((listed, "C1:C4"), (whole, "A1:A4"), (custom, "B1:B4")):
+        ws.add_data_validation(dv)
+        dv.add(ref)
+    wb.save(os.path.join(out, "rules%d.xlsx" % n))
+
+# rules1 with rules that do not read: an unknown kind, a formula past 8,192 characters, a format
+# whose range is off the grid, a look that is not there, a validation of no range and one of an
+# unknown kind. Each costs only itself.
+src = os.path.join(out, "rules1.xlsx")
+with zipfile.ZipFile(src) as z:
+    members = [(i, z.read(i.filename)) for i in z.infolist()]
+bad_rules = (b'<conditionalFormatting sqref="C1"><cfRule type="madeUp" priority="9"/></conditionalFormatting>'
+             b'<conditionalFormatting sqref="C1:C2"><cfRule type="expression" priority="9"><formula>'
+             + b"1+" * 4100 + b'1</formula></cfRule></conditionalFormatting>'
+             b'<conditionalFormatting sqref="ZZZZ1"><cfRule type="expression" priority="9"><formula>1</formula>'
+             b'</cfRule></conditionalFormatting>'
+             b'<conditionalFormatting sqref="C3"><cfRule type="expression" dxfId="999" priority="9"><formula>'
+             b'C3="x"</formula></cfRule></conditionalFormatting>')
+bad_validations = (b'<dataValidation type="list" sqref="not a range"><formula1>"q"</formula1></dataValidation>'
+                   b'<dataValidation type="odd" sqref="C1"><formula1>1</formula1></dataValidation>')
+with zipfile.ZipFile(os.path.join(out, "broken.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in members:
+        if info.filename == "xl/worksheets/sheet1.xml":
+            at = data.index(b"<conditionalFormatting")
+            data = data[:at] + bad_rules + data[at:]
+            at = data.index(b"<dataValidation ")
+            data = data[:at] + bad_validations + data[at:]
+        z.writestr(info, data)
