@@ -40,6 +40,7 @@ private:
     void writeValue(BiffRecordWriter& w, std::uint32_t row, const Cell& cell, std::uint16_t xf);
     void writeWindow2(BiffRecordWriter& w);
     void writeMerges(BiffRecordWriter& w);
+    void writeHyperlinks(BiffRecordWriter& w);
 
     const Worksheet& m_sheet;
     const Inputs& m_in;
