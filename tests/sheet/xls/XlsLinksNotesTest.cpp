@@ -119,16 +119,30 @@ TEST(XlsLinksNotes, ReadFromAFileGnumericWrote)
     EXPECT_EQ(joined(linesOf(*book)), joined(splitLines(made.output)));
 }
 
-TEST(XlsLinksNotes, WrittenLinksReadByXlrdAndGnumeric)
+TEST(XlsLinksNotes, WrittenLinksAndNotesReadByXlrdAndGnumeric)
 {
     if (!haveOracles())
         GTEST_SKIP() << "python3-openpyxl or python3-xlrd missing";
     SharedTables tables;
     Workbook book(tables, FileFormat::Xls);
     Worksheet& ws = book.appendSheet("Data");
-    book.appendSheet("第二 表").setNumber(0, 0, 1);
+    Worksheet& second = book.appendSheet("第二 表");
+    second.setNumber(0, 0, 1);
     for (RowIndex r = 0; r < 8; ++r)
         ws.setString(r, 0, "cell " + std::to_string(r + 1));
+    std::string longNote = "长批注 ";
+    for (int i = 0; i < 6000; ++i)
+        longNote += "字";
+    ws.comments() = {
+        Comment{0, 1, "Alice", "First note\nsecond line"},
+        Comment{9, 255, "", "at the last column, no author"},
+        Comment{65535, 0, "张三", longNote},
+    };
+    second.comments() = {Comment{0, 0, "Bob", "on the second sheet"}, Comment{4, 2, "Bob", ""}};
+    // More notes than one block of shape ids holds.
+    Worksheet& many = book.appendSheet("many");
+    for (RowIndex r = 0; r < 1100; ++r)
+        many.comments().push_back(Comment{r, 3, "M", "note " + std::to_string(r)});
     ws.hyperlinks() = {
         link("A1", "https://example.com/path?q=1&r=%20", "", "Example", "Open the example"),
         link("B2:C3", "", "'第二 表'!A1", "To the second sheet"),
@@ -154,7 +168,13 @@ TEST(XlsLinksNotes, WrittenLinksReadByXlrdAndGnumeric)
     marked.location.clear();
     std::vector<std::string> expected = linesOf(book);
     expected.insert(expected.end(), gnumeric.begin(), gnumeric.end());
-    EXPECT_EQ(joined(splitLines(dumped.output)), joined(expected));
+    std::vector<std::string> actual = splitLines(dumped.output);
+    // gnumeric gives a note without author some other note's author.
+    for (auto* lines : {&expected, &actual})
+        for (std::string& line : *lines)
+            if (line.rfind("gnumeric note Data!IV10 author=", 0) == 0)
+                line = "gnumeric note Data!IV10 author=?" + line.substr(line.find('|'));
+    EXPECT_EQ(joined(actual), joined(expected));
 
     // Our own reader gets the display texts back too.
     SharedTables again;
@@ -256,5 +276,61 @@ TEST(XlsLinksNotes, DamagedLinkCostsOnlyItself)
         EXPECT_EQ(sheet.hyperlinks()[0].tooltip, "first tip") << c.what;
         EXPECT_EQ(sheet.hyperlinks()[1].location, "Data!C3") << c.what;
         EXPECT_EQ(sheet.hyperlinks()[1].tooltip, "last tip") << c.what;
+    }
+}
+
+TEST(XlsLinksNotes, DamagedNoteCostsOnlyItself)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t id;  // the middle note's record to damage
+        std::function<void(Bytes&)> damage;
+        bool kept;
+        const char* author;
+    };
+    const Case cases[] = {
+        {"text count beyond its characters", rec::Txo, [](Bytes& d) { le::set16(d.data() + 10, 60); }, false, ""},
+        {"text count beyond any note", rec::Txo, [](Bytes& d) { le::set16(d.data() + 10, 60000); }, false, ""},
+        {"text box record cut before the count", rec::Txo, [](Bytes& d) { d.resize(8); }, false, ""},
+        {"object record cut short", rec::Obj, [](Bytes& d) { d.resize(4); }, false, ""},
+        {"note naming no object", rec::Note, [](Bytes& d) { le::set16(d.data() + 6, 77); }, false, ""},
+        {"note cut before its object id", rec::Note, [](Bytes& d) { d.resize(4); }, false, ""},
+        {"author count beyond the record", rec::Note, [](Bytes& d) { le::set16(d.data() + 8, 500); }, true, ""},
+        {"note past the last column", rec::Note, [](Bytes& d) { le::set16(d.data() + 2, 256); }, false, ""},
+    };
+    SharedTables tables;
+    Workbook book(tables, FileFormat::Xls);
+    Worksheet& ws = book.appendSheet("Data");
+    ws.setString(2, 0, "cell 3");
+    ws.comments() = {Comment{0, 0, "Ann", "first"}, Comment{1, 0, "Ben", "middle"}, Comment{2, 0, "Cy", "last"}};
+    xlstest::TempDir dir;
+    writeXls(book, dir / "good.xls");
+    const auto good = records(cfb::CompoundFileReader::open(dir / "good.xls").readStream("Workbook"));
+
+    for (const Case& c : cases) {
+        std::vector<Record> recs = good;
+        int seen = 0;
+        for (Record& r : recs)
+            if (r.id == c.id && ++seen == 2)
+                c.damage(r.data);
+        ASSERT_EQ(seen, 3);
+        cfb::CompoundFileWriter file;
+        file.addStream("Workbook", stream(recs));
+        const auto path = dir / "damaged.xls";
+        xlstest::writeFile(path, file.build());
+        SharedTables read;
+        std::unique_ptr<Workbook> back;
+        try {
+            back = readXls(path, read);
+        } catch (const SheetError& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+            continue;
+        }
+        std::vector<std::string> expected = {"note Data!A1 author=Ann|text=first", "note Data!A3 author=Cy|text=last"};
+        if (c.kept)
+            expected.push_back(std::string("note Data!A2 author=") + c.author + "|text=middle");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(joined(linesOf(*back)), joined(expected)) << c.what;
+        EXPECT_EQ(back->sheet(0).stringOf(*back->sheet(0).cell(2, 0)), "cell 3") << c.what;
     }
 }

@@ -124,11 +124,11 @@ def gnumeric_lines(path):
                 for h in root.iter(main + 'hyperlink'):
                     lines.append(link_line(ws.title, h.get('ref'), rels.get(h.get(rid), ''),
                                            h.get('location'), h.get('tooltip')))
-                for row in ws.iter_rows():
-                    for cell in row:
-                        if cell.comment is not None:
-                            lines.append(note_line(ws.title, cell.coordinate, cell.comment.author,
-                                                   cell.comment.text))
+                # Only the cells the file holds: walking the whole used range takes minutes.
+                for cell in ws._cells.values():
+                    if cell.comment is not None:
+                        lines.append(note_line(ws.title, cell.coordinate, cell.comment.author,
+                                               cell.comment.text))
     return ['gnumeric ' + line for line in lines]
 
 

@@ -164,6 +164,8 @@ void XlsSheetWriter::write(BiffRecordWriter& w)
         i = end;
     }
 
+    if (m_in.notes)
+        writeNotes(w, *m_in.notes);
     writeWindow2(w);
     writeMerges(w);
     writeHyperlinks(w);

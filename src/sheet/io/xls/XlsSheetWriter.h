@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/io/xls/FormulaCompiler.h"
+#include "sheet/io/xls/XlsNoteWriter.h"
 #include "sheet/model/Cell.h"
 
 #include <cstdint>
@@ -27,6 +28,7 @@ public:
         const std::vector<std::uint32_t>& sstIndex;                     // by string pool id
         const std::vector<std::optional<CompiledFormula>>& formulas;  // by formula index
         bool active = false;
+        const XlsNotePlan::Sheet* notes = nullptr;
     };
 
     XlsSheetWriter(const Worksheet& sheet, const Inputs& in) : m_sheet(sheet), m_in(in) {}
