@@ -216,6 +216,30 @@ Bytes stream(const std::vector<Record>& recs)
     return out;
 }
 
+// Writes `book`, damages the second of its three `id` records and reads the file again;
+// null (with a test failure) when the whole workbook is refused.
+std::unique_ptr<Workbook> readDamaged(const Workbook& book, std::uint16_t id, const std::function<void(Bytes&)>& damage,
+                                      SharedTables& tables, const std::string& what)
+{
+    xlstest::TempDir dir;
+    writeXls(book, dir / "good.xls");
+    std::vector<Record> recs = records(cfb::CompoundFileReader::open(dir / "good.xls").readStream("Workbook"));
+    int seen = 0;
+    for (Record& r : recs)
+        if (r.id == id && ++seen == 2)
+            damage(r.data);
+    EXPECT_EQ(seen, 3) << what;
+    cfb::CompoundFileWriter file;
+    file.addStream("Workbook", stream(recs));
+    xlstest::writeFile(dir / "damaged.xls", file.build());
+    try {
+        return readXls(dir / "damaged.xls", tables);
+    } catch (const SheetError& e) {
+        ADD_FAILURE() << what << ": " << e.what();
+        return nullptr;
+    }
+}
+
 } // namespace
 
 TEST(XlsLinksNotes, DamagedLinkCostsOnlyItself)
@@ -246,29 +270,11 @@ TEST(XlsLinksNotes, DamagedLinkCostsOnlyItself)
         link("A2", "https://example.com/middle", "", "middle"),
         link("A3", "", "Data!C3", "", "last tip"),
     };
-    xlstest::TempDir dir;
-    writeXls(book, dir / "good.xls");
-    const auto good = records(cfb::CompoundFileReader::open(dir / "good.xls").readStream("Workbook"));
-
     for (const Case& c : cases) {
-        std::vector<Record> recs = good;
-        int seen = 0;
-        for (Record& r : recs)
-            if (r.id == rec::Hlink && ++seen == 2)
-                c.damage(r.data);
-        ASSERT_EQ(seen, 3);
-        cfb::CompoundFileWriter file;
-        file.addStream("Workbook", stream(recs));
-        const auto path = dir / "damaged.xls";
-        xlstest::writeFile(path, file.build());
         SharedTables read;
-        std::unique_ptr<Workbook> back;
-        try {
-            back = readXls(path, read);
-        } catch (const SheetError& e) {
-            ADD_FAILURE() << c.what << ": " << e.what();
+        const auto back = readDamaged(book, rec::Hlink, c.damage, read, c.what);
+        if (!back)
             continue;
-        }
         const Worksheet& sheet = back->sheet(0);
         EXPECT_EQ(sheet.stringOf(*sheet.cell(2, 0)), "cell 3") << c.what;
         ASSERT_EQ(sheet.hyperlinks().size(), 2u) << c.what;
@@ -303,29 +309,11 @@ TEST(XlsLinksNotes, DamagedNoteCostsOnlyItself)
     Worksheet& ws = book.appendSheet("Data");
     ws.setString(2, 0, "cell 3");
     ws.comments() = {Comment{0, 0, "Ann", "first"}, Comment{1, 0, "Ben", "middle"}, Comment{2, 0, "Cy", "last"}};
-    xlstest::TempDir dir;
-    writeXls(book, dir / "good.xls");
-    const auto good = records(cfb::CompoundFileReader::open(dir / "good.xls").readStream("Workbook"));
-
     for (const Case& c : cases) {
-        std::vector<Record> recs = good;
-        int seen = 0;
-        for (Record& r : recs)
-            if (r.id == c.id && ++seen == 2)
-                c.damage(r.data);
-        ASSERT_EQ(seen, 3);
-        cfb::CompoundFileWriter file;
-        file.addStream("Workbook", stream(recs));
-        const auto path = dir / "damaged.xls";
-        xlstest::writeFile(path, file.build());
         SharedTables read;
-        std::unique_ptr<Workbook> back;
-        try {
-            back = readXls(path, read);
-        } catch (const SheetError& e) {
-            ADD_FAILURE() << c.what << ": " << e.what();
+        const auto back = readDamaged(book, c.id, c.damage, read, c.what);
+        if (!back)
             continue;
-        }
         std::vector<std::string> expected = {"note Data!A1 author=Ann|text=first", "note Data!A3 author=Cy|text=last"};
         if (c.kept)
             expected.push_back(std::string("note Data!A2 author=") + c.author + "|text=middle");
