@@ -103,20 +103,22 @@ Hyperlink link(const char* ref, std::string target, std::string location, std::s
 
 } // namespace
 
-TEST(XlsLinksNotes, ReadFromAFileGnumericWrote)
+TEST(XlsLinksNotes, ReadFromFilesGnumericWrote)
 {
     if (!haveOracles())
         GTEST_SKIP() << "python3-openpyxl or python3-xlrd missing";
-    xlstest::TempDir dir;
-    const auto path = dir / "gnumeric.xls";
-    const auto made = xlstest::runPython("links_notes.py", {"make", path.string()});
-    if (made.status == 3)
-        GTEST_SKIP() << "ssconvert missing";
-    ASSERT_EQ(made.status, 0) << made.output;
+    for (const char* kind : {"make", "make-biff7"}) {
+        xlstest::TempDir dir;
+        const auto path = dir / "gnumeric.xls";
+        const auto made = xlstest::runPython("links_notes.py", {kind, path.string()});
+        if (made.status == 3)
+            GTEST_SKIP() << "ssconvert missing";
+        ASSERT_EQ(made.status, 0) << made.output;
 
-    SharedTables tables;
-    const auto book = readXls(path, tables);
-    EXPECT_EQ(joined(linesOf(*book)), joined(splitLines(made.output)));
+        SharedTables tables;
+        const auto book = readXls(path, tables);
+        EXPECT_EQ(joined(linesOf(*book)), joined(splitLines(made.output))) << kind;
+    }
 }
 
 TEST(XlsLinksNotes, WrittenLinksAndNotesReadByXlrdAndGnumeric)

@@ -2,6 +2,8 @@
 
   make OUT.xls   openpyxl writes a .xlsx with links and notes, gnumeric's ssconvert turns it
                  into OUT.xls; prints the links and notes as openpyxl put them in.
+  make-biff7 OUT.xls   the same as an Excel 95 file: notes only (8-bit texts, no authors), one
+                 long enough to be split over several records.
   dump IN.xls    prints the links and notes xlrd reads, then (prefixed "gnumeric ") those in the
                  .xlsx that ssconvert makes of IN.xls, read with a plain XML parser and openpyxl.
 
@@ -32,7 +34,7 @@ def note_line(sheet, ref, author, text):
     return 'note %s!%s author=%s|text=%s' % (sheet, ref, esc(author), esc(text))
 
 
-def make(out):
+def make(out, biff7=False):
     import openpyxl
     from openpyxl.comments import Comment
     from openpyxl.worksheet.hyperlink import Hyperlink
@@ -51,6 +53,9 @@ def make(out):
         ws[ref] = 'link ' + ref
         ws[ref].hyperlink = Hyperlink(ref=ref, target=target, location=location, tooltip=tip)
     notes = [('B2', 'Alice', 'Hello note\nsecond line'), ('C5', '张三', LONG_NOTE)]
+    if biff7:
+        links = []
+        notes = [('B2', '', 'Hello note\nsecond line'), ('C5', '', 'x' * 5000 + ' end')]
     for ref, author, text in notes:
         ws[ref] = 5
         ws[ref].comment = Comment(text, author)
@@ -68,7 +73,8 @@ def make(out):
                 text = text.replace('<worksheet ', '<worksheet' + ns + ' ', 1)
                 data = text.encode('utf-8')
             zout.writestr(item, data)
-    subprocess.run(['ssconvert', base + '-fixed.xlsx', out], check=True,
+    kind = ['-T', 'Gnumeric_Excel:excel_biff7'] if biff7 else []
+    subprocess.run(['ssconvert'] + kind + [base + '-fixed.xlsx', out], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     lines = [link_line('Data', ref, t, l, tip) for ref, t, l, tip in links]
     lines += [note_line('Data', ref, a, t) for ref, a, t in notes]
@@ -136,8 +142,8 @@ def main():
     warnings.simplefilter('ignore')
     if shutil.which('ssconvert') is None:
         sys.exit(3)
-    if sys.argv[1] == 'make':
-        make(sys.argv[2])
+    if sys.argv[1].startswith('make'):
+        make(sys.argv[2], sys.argv[1] == 'make-biff7')
     else:
         lines = sorted(xlrd_lines(sys.argv[2]))
         lines += sorted(gnumeric_lines(sys.argv[2]))

@@ -206,8 +206,14 @@ void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
             break;
         case rec::Hlink: hyperlink(r); break;
         case rec::HlinkTooltip: hyperlinkTooltip(r); break;
-        case rec::Obj: m_notes.object(r.span()); break;
-        case rec::Txo: m_notes.textBox(r.withContinues()); break;
+        case rec::Obj:
+            if (!m_book.biff5)  // Excel 5/95 objects have another layout, and its notes no text boxes
+                m_notes.object(r.span());
+            break;
+        case rec::Txo:
+            if (!m_book.biff5)
+                m_notes.textBox(r.withContinues());
+            break;
         case rec::Note:
             if (m_book.biff5)
                 m_notes.noteBiff5(r.span(), m_book.codePage);
