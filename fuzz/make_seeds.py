@@ -97,6 +97,21 @@ def biff7_seed(xlsx_bytes):
             return f.read()
 
 
+def links_notes_seed():
+    """Hyperlinks and notes (HLINK, OBJ, TXO, NOTE records) in a file gnumeric wrote."""
+    if not shutil.which('ssconvert'):
+        return None
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'sheet', 'xls'))
+    import contextlib
+    import links_notes
+    with tempfile.TemporaryDirectory() as d:
+        dst = os.path.join(d, 'links.xls')
+        with contextlib.redirect_stdout(io.StringIO()):
+            links_notes.make(dst)
+        with open(dst, 'rb') as f:
+            return f.read()
+
+
 def rc4_seed(stream):
     """The stream encrypted with the default password (RC4), by the tests' encryptor."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'sheet', 'xls'))
@@ -131,6 +146,9 @@ def main(out):
     if biff7:
         put(out, 'FuzzCompoundFile', 'biff7.xls', biff7)
         put(out, 'FuzzBiff', 'biff7-book', workbook_stream(biff7) + b'\x01')
+    links = links_notes_seed()
+    if links:
+        put(out, 'FuzzBiff', 'links-notes', workbook_stream(links) + b'\x00')
 
     put(out, 'FuzzCsv', 'plain.csv', b'name,qty,price\napple,3,0.5\n"pear, green",4,1.25\n')
     put(out, 'FuzzCsv', 'quoted.csv', '\ufeff"a""b",2024-01-31,=1+2\r\n中文,TRUE,-1e5\r\n,,\r\n'.encode('utf-8'))

@@ -5,6 +5,7 @@
 #include "sheet/io/xls/BiffIds.h"
 #include "sheet/io/xls/FormulaDecompiler.h"
 #include "sheet/io/xls/FormulaError.h"
+#include "sheet/io/xls/XlsHyperlinks.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/SheetError.h"
 #include "sheet/model/Worksheet.h"
@@ -104,7 +105,7 @@ void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
     for (;;) {
         if (!r.next()) {
             if (lastInStream) {
-                flush();
+                finishSheet();
                 return;
             }
             throw SheetError(ErrorKind::Damaged, "sheet ends without EOF", m_sheet.name());
@@ -115,7 +116,7 @@ void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
         const std::uint8_t* d = r.data();
         switch (id) {
         case rec::Eof:
-            flush();
+            finishSheet();
             return;
         case rec::Bof: {
             // An embedded chart: skip its substream.
@@ -203,9 +204,55 @@ void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
             if (r.size() >= 2)
                 m_sheet.defaultColWidth = le::get16(d) + 0.43;  // the file stores whole characters
             break;
+        case rec::Hlink: hyperlink(r); break;
+        case rec::HlinkTooltip: hyperlinkTooltip(r); break;
+        case rec::Obj:
+            if (!m_book.biff5)  // Excel 5/95 objects have another layout, and its notes no text boxes
+                m_notes.object(r.span());
+            break;
+        case rec::Txo:
+            if (!m_book.biff5)
+                m_notes.textBox(r.withContinues());
+            break;
+        case rec::Note:
+            if (m_book.biff5)
+                m_notes.noteBiff5(r.span(), m_book.codePage);
+            else
+                m_notes.note(r.span());
+            break;
         default: break;
         }
     }
+}
+
+void XlsSheetReader::finishSheet()
+{
+    flush();
+    m_notes.finish(m_sheet);
+}
+
+void XlsSheetReader::hyperlink(BiffRecordReader& r)
+{
+    if (m_book.biff5)
+        return;
+    // A link longer than one record goes on in CONTINUE records.
+    std::vector<std::uint8_t> joined;
+    for (const ByteSpan& s : r.withContinues())
+        joined.insert(joined.end(), s.begin(), s.end());
+    if (auto link = readHyperlink(joined))
+        m_sheet.hyperlinks().push_back(std::move(*link));
+}
+
+void XlsSheetReader::hyperlinkTooltip(BiffRecordReader& r)
+{
+    CellRect rect;
+    std::string tip;
+    if (m_book.biff5 || !readHyperlinkTooltip(r.span(), rect, tip))
+        return;
+    // The tip follows its link, on the same range.
+    auto& links = m_sheet.hyperlinks();
+    if (!links.empty() && links.back().rect == rect)
+        links.back().tooltip = std::move(tip);
 }
 
 void XlsSheetReader::formula(BiffRecordReader& r)

@@ -3,6 +3,7 @@
 #include "sheet/io/xls/BiffRecordReader.h"
 #include "sheet/io/xls/FormulaDecompiler.h"
 #include "sheet/io/xls/FormulaLinks.h"
+#include "sheet/io/xls/XlsNotes.h"
 #include "sheet/io/xls/XlsStyleReader.h"
 #include "sheet/model/Cell.h"
 
@@ -91,11 +92,15 @@ private:
     void colInfo(BiffRecordReader& r);
     void mergedCells(BiffRecordReader& r);
     std::string label(BiffRecordReader& r);
+    void hyperlink(BiffRecordReader& r);
+    void hyperlinkTooltip(BiffRecordReader& r);
+    void finishSheet();
 
     XlsBookContext& m_book;
     Worksheet& m_sheet;
     std::unordered_map<std::uint32_t, Shared> m_shared;  // by anchor row * 256 + column
     Pending m_pending;
+    XlsNoteReader m_notes;
 };
 
 } // namespace sheet::io::xls

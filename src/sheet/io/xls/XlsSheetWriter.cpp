@@ -2,6 +2,7 @@
 
 #include "sheet/io/xls/BiffIds.h"
 #include "sheet/io/xls/BiffRecordWriter.h"
+#include "sheet/io/xls/XlsHyperlinks.h"
 #include "sheet/io/xls/XlsStyleWriter.h"
 #include "sheet/model/SharedTables.h"
 #include "sheet/model/Worksheet.h"
@@ -163,8 +164,11 @@ void XlsSheetWriter::write(BiffRecordWriter& w)
         i = end;
     }
 
+    if (m_in.notes)
+        writeNotes(w, *m_in.notes);
     writeWindow2(w);
     writeMerges(w);
+    writeHyperlinks(w);
     w.append(rec::Eof, 0);
 }
 
@@ -456,6 +460,21 @@ void XlsSheetWriter::writeMerges(BiffRecordWriter& w)
             le::set16(d + 6 + 8 * k, std::uint16_t(m.firstCol));
             le::set16(d + 8 + 8 * k, std::uint16_t(m.lastCol));
         }
+    }
+}
+
+void XlsSheetWriter::writeHyperlinks(BiffRecordWriter& w)
+{
+    for (const Hyperlink& link : m_sheet.hyperlinks()) {
+        if (link.rect.lastRow >= kRows || link.rect.lastCol >= kCols)
+            continue;
+        const std::vector<std::uint8_t> data = hyperlinkRecord(link);
+        if (data.empty())
+            continue;
+        w.record(rec::Hlink, data);
+        const std::vector<std::uint8_t> tip = hyperlinkTooltipRecord(link);
+        if (!tip.empty())
+            w.record(rec::HlinkTooltip, tip);
     }
 }
 

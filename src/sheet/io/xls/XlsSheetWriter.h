@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/io/xls/FormulaCompiler.h"
+#include "sheet/io/xls/XlsNoteWriter.h"
 #include "sheet/model/Cell.h"
 
 #include <cstdint>
@@ -27,6 +28,7 @@ public:
         const std::vector<std::uint32_t>& sstIndex;                     // by string pool id
         const std::vector<std::optional<CompiledFormula>>& formulas;  // by formula index
         bool active = false;
+        const XlsNotePlan::Sheet* notes = nullptr;
     };
 
     XlsSheetWriter(const Worksheet& sheet, const Inputs& in) : m_sheet(sheet), m_in(in) {}
@@ -40,6 +42,7 @@ private:
     void writeValue(BiffRecordWriter& w, std::uint32_t row, const Cell& cell, std::uint16_t xf);
     void writeWindow2(BiffRecordWriter& w);
     void writeMerges(BiffRecordWriter& w);
+    void writeHyperlinks(BiffRecordWriter& w);
 
     const Worksheet& m_sheet;
     const Inputs& m_in;

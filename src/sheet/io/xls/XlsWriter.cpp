@@ -8,6 +8,7 @@
 #include "sheet/io/xls/FormulaError.h"
 #include "sheet/io/xls/FormulaLinks.h"
 #include "sheet/io/xls/SstWriter.h"
+#include "sheet/io/xls/XlsNoteWriter.h"
 #include "sheet/io/xls/XlsSheetWriter.h"
 #include "sheet/io/xls/XlsStyleWriter.h"
 #include "sheet/model/Address.h"
@@ -271,12 +272,15 @@ std::vector<std::uint8_t> XlsWriter::workbookStream() const
         w.record(rec::Name, d);
     }
 
+    const XlsNotePlan notes(m_book);
+    if (const auto group = notes.drawingGroup(); !group.empty())
+        w.record(rec::MsoDrawingGroup, group);
     SstWriter::write(w, sstStrings, sstUses);
     w.append(rec::Eof, 0);
 
     for (std::size_t s = 0; s < sheetCount; ++s) {
         w.patch32(sheetOffsetAt[s], std::uint32_t(w.position()));
-        const XlsSheetWriter::Inputs in{styles, sstIndex, compiled[s], s == active};
+        const XlsSheetWriter::Inputs in{styles, sstIndex, compiled[s], s == active, &notes.sheet(s)};
         XlsSheetWriter(m_book.sheet(s), in).write(w);
     }
     if (w.position() > 0xFFFFFFFFull - 4096)
