@@ -72,8 +72,8 @@ void XlsxWriter::write()
         const std::vector<const Comment*> notes = writableComments(m_book.sheet(i));
         if (!notes.empty()) {
             withNotes.push_back(i + 1);
-            package.add(commentsPartName(i + 1), commentsXml(notes));
-            package.add(vmlDrawingPartName(i + 1), notesVml(notes, noteBlock));
+            package.stream(commentsPartName(i + 1), [&](Deflater& d) { return writeCommentsPart(notes, d); });
+            package.stream(vmlDrawingPartName(i + 1), [&](Deflater& d) { return writeNotesVml(notes, noteBlock, d); });
         }
         if (!writer.linkTargets().empty() || !notes.empty())
             package.add(sheetRelationshipsPartName(i + 1),
