@@ -43,6 +43,9 @@ public:
     const std::vector<CellRect>& merges() const { return m_merges; }
     // Hyperlinks touching the block, clipped to it, relative to its top-left cell.
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
+    // Array formula blocks lying wholly inside the block, relative to its top-left cell; the
+    // anchors of blocks it cuts hold their values.
+    const std::vector<CellRect>& arrays() const { return m_arrays; }
 
 private:
     bool m_full = false;
@@ -54,6 +57,7 @@ private:
     std::vector<std::string> m_formulas;
     std::vector<CellRect> m_merges;
     std::vector<Hyperlink> m_hyperlinks;
+    std::vector<CellRect> m_arrays;
 };
 
 } // namespace sheet

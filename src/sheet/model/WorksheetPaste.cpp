@@ -43,13 +43,7 @@ void checkPaste(const Worksheet& ws, const CopyBuffer& buffer, RowIndex r, ColIn
 // A formula cell as the value it showed; other cells as they are.
 Cell valueOf(Cell c)
 {
-    if (c.type == CellType::Formula) {
-        c.type = c.cachedType == CellType::Formula ? CellType::Blank : c.cachedType;
-        c.cachedType = CellType::Blank;
-        c.formula = 0;
-        c.flags = 0;
-    }
-    return c;
+    return formulaAsValue(c);
 }
 
 // A formula nobody could compute has no value to paste: it stays a formula, left for the
@@ -140,6 +134,7 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
         formulaIndex[i] = addFormula(formula::shiftFormula(text, dRow, dCol, grid()));
     }
 
+    releaseArraysUnder(dst);
     bool replacedSomething = false;
     auto& stored = m_rows.entries();
     for (auto row = m_rows.firstFrom(dst.firstRow); row != stored.end() && row->row <= dst.lastRow; ++row) {
@@ -204,6 +199,7 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
         h.rect = {h.rect.firstRow + r0, h.rect.firstCol + c0, h.rect.lastRow + r0, h.rect.lastCol + c0};
         m_hyperlinks.push_back(std::move(h));
     }
+    placeArrays(buffer.arrays(), r0, c0);
 
     if (replacedSomething)
         forgetUsed();

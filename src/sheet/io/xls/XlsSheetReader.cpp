@@ -105,6 +105,7 @@ void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
         if (!r.next()) {
             if (lastInStream) {
                 flush();
+                m_sheet.checkArrays();
                 return;
             }
             throw SheetError(ErrorKind::Damaged, "sheet ends without EOF", m_sheet.name());
@@ -116,6 +117,7 @@ void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
         switch (id) {
         case rec::Eof:
             flush();
+            m_sheet.checkArrays();
             return;
         case rec::Bof: {
             // An embedded chart: skip its substream.
@@ -294,6 +296,7 @@ void XlsSheetReader::resolveShared(Shared& s)
         if (p.row == s.firstRow && p.col == s.firstCol) {
             p.isArray = true;
             p.text = sharedText(s, p.row, p.col);
+            p.arrayBlock = {s.firstRow, s.firstCol, s.lastRow, s.lastCol};
         }
         return;
     }
@@ -355,6 +358,7 @@ void XlsSheetReader::flush()
         Cell cell = *m_sheet.cell(p.row, p.col);
         cell.flags |= Cell::kArrayFormula;
         m_sheet.setCell(p.row, cell);
+        m_sheet.addArray(p.arrayBlock);
     }
 }
 
