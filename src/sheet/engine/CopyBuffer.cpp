@@ -4,6 +4,7 @@
 #include "sheet/model/Worksheet.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace sheet {
 
@@ -22,6 +23,7 @@ void CopyBuffer::clear()
     m_comments.clear();
     m_conditionalFormats.clear();
     m_dataValidations.clear();
+    m_arrays.clear();
 }
 
 void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
@@ -50,10 +52,27 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
         total += std::size_t(last - first);
     }
     m_cells.reserve(total);
+    // Arrays the block holds whole go with it; one it cuts leaves its anchor's value.
+    std::vector<CellRect> cut;
+    sheet.arrays().forEachMeeting(rect, [&](const CellRect& b) {
+        if (ArrayFormulas::inside(b, rect))
+            m_arrays.push_back({b.firstRow - rect.firstRow, b.firstCol - rect.firstCol, b.lastRow - rect.firstRow,
+                                b.lastCol - rect.firstCol});
+        else if (rect.contains(b.firstRow, b.firstCol))
+            cut.push_back(b);
+    });
     for (const auto& [first, last] : spans) {
         for (const Cell* it = first; it != last; ++it) {
             Cell c = *it;
             c.col -= rect.firstCol;
+            if ((c.flags & Cell::kArrayFormula) && !cut.empty()) {
+                const RowIndex r = rect.firstRow + RowIndex(m_rowStart.size() - 1);
+                const auto byAnchor = [](const CellRect& a, const CellRect& b) {
+                    return std::tie(a.firstRow, a.firstCol) < std::tie(b.firstRow, b.firstCol);
+                };
+                if (std::binary_search(cut.begin(), cut.end(), CellRect{r, it->col, r, it->col}, byAnchor))
+                    c = formulaAsValue(c);
+            }
             if (c.type == CellType::Formula) {
                 m_formulas.push_back(sheet.formulaOf(*it));
                 c.formula = std::uint32_t(m_formulas.size() - 1);

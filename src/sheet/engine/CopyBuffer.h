@@ -48,6 +48,9 @@ public:
     // Conditional formats and validations touching the block, cut as conditionalFormatsIn does.
     const std::vector<ConditionalFormat>& conditionalFormats() const { return m_conditionalFormats; }
     const std::vector<DataValidation>& dataValidations() const { return m_dataValidations; }
+    // Array formula blocks lying wholly inside the block, relative to its top-left cell; the
+    // anchors of blocks it cuts hold their values.
+    const std::vector<CellRect>& arrays() const { return m_arrays; }
 
 private:
     bool m_full = false;
@@ -62,6 +65,7 @@ private:
     std::vector<Comment> m_comments;
     std::vector<ConditionalFormat> m_conditionalFormats;
     std::vector<DataValidation> m_dataValidations;
+    std::vector<CellRect> m_arrays;
 };
 
 } // namespace sheet

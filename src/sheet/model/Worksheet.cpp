@@ -151,6 +151,7 @@ void Worksheet::applyRowDeletes(std::span<const RowIndex> rows)
 
     deleteRowsInRules(m_conditionalFormats, rows, grid());
     deleteRowsInRules(m_dataValidations, rows, grid());
+    moveArraysAfterDelete(rows);
 
     rewriteFormulasAfterDelete(rows);
     forgetUsed();
@@ -450,6 +451,7 @@ void Worksheet::releaseData()
     std::vector<ConditionalFormat>().swap(m_conditionalFormats);
     std::vector<DataValidation>().swap(m_dataValidations);
     std::vector<Hyperlink>().swap(m_hyperlinks);
+    m_arrays.clear();
     std::vector<Comment>().swap(m_comments);
     m_rows.release();
     m_columns.clear();
@@ -483,6 +485,10 @@ void Worksheet::computeUsed() const
         for (const Cell& c : entry.data.cells)
             if (c.hasContent() || c.style != 0)
                 includeCell(box, any, entry.row, c.col);
+    for (const CellRect& b : m_arrays.blocks()) {
+        includeCell(box, any, b.firstRow, b.firstCol);
+        includeCell(box, any, b.lastRow, b.lastCol);
+    }
     m_usedFromCells = any;
 
     // Formatted rows widen only the row bounds, formatted columns only the column bounds; with
@@ -593,6 +599,9 @@ std::uint64_t Worksheet::countNonBlank(const CellRect& rect) const
             if (it->hasContent())
                 ++n;
     }
+    // The cells of an array formula all show it, whether or not the file stored their results.
+    if (!m_arrays.empty())
+        n += arrayCellsWithoutContent(rect);
     return n;
 }
 
@@ -601,6 +610,7 @@ void Worksheet::clearRect(const CellRect& rect)
     settle();
     const bool wholeRows = rect.firstCol == 0 && rect.lastCol + 1 >= grid().cols;
     const bool wholeCols = rect.firstRow == 0 && rect.lastRow + 1 >= grid().rows;
+    releaseArraysUnder(rect);
     auto& entries = m_rows.entries();
     for (auto it = m_rows.firstFrom(rect.firstRow); it != entries.end() && it->row <= rect.lastRow; ++it) {
         RowData& row = it->data;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheet/model/ArrayFormulas.h"
 #include "sheet/model/Cell.h"
 #include "sheet/model/Grid.h"
 #include "sheet/model/RowStore.h"
@@ -133,6 +134,18 @@ public:
     std::vector<DataValidation>& dataValidations();
     const std::vector<DataValidation>& dataValidations() const;
 
+    // ---- array formulas (see ArrayFormulas) ----
+    const ArrayFormulas& arrays() const;
+    // Readers: the block an array formula anchored at its top-left cell fills. Once the sheet is
+    // read, checkArrays keeps the blocks the cells back: a block must lie in the grid, be
+    // anchored by an array formula, hold no formula of its own and overlap no other block, and
+    // all blocks together may not cover much more than the cells the sheet holds. A refused
+    // block costs only its own array (see the definition).
+    void addArray(const CellRect& block);
+    void checkArrays();
+    // The block filled by the array formula anchored at (r, c): that cell alone if none is kept.
+    CellRect arrayBlock(RowIndex r, ColIndex c) const;
+
     // Deletes the given rows (0-based, any order) in one pass; rows below move up, and formulas
     // of the workbook that refer to the moved rows follow them (#REF! for deleted cells).
     void deleteRows(std::vector<RowIndex> rows);
@@ -206,6 +219,15 @@ private:
     std::vector<Comment> m_comments;
     std::vector<ConditionalFormat> m_conditionalFormats;
     std::vector<DataValidation> m_dataValidations;
+    ArrayFormulas m_arrays;
+    // An array formula whose block is cut (pasted over or copied in part, rows deleted) becomes
+    // the values it showed: never a block with a piece missing.
+    void arrayToValues(const CellRect& block);
+    void releaseArraysUnder(const CellRect& area);   // before `area` is pasted over or cleared
+    void placeArrays(std::span<const CellRect> blocks, RowIndex r0, ColIndex c0);
+    void moveArraysAfterDelete(std::span<const RowIndex> rows);   // rows already gone
+    void copyArraysFrom(const Worksheet& source);
+    std::uint64_t arrayCellsWithoutContent(const CellRect& area) const;
     std::vector<std::string> m_formulas;
     struct SharedGroup {
         std::string text;

@@ -308,6 +308,7 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
             break;
         m_rows.resize(m_rows.size() - 1);
     }
+    copyArraysFrom(source);
     forgetUsed();
 }
 

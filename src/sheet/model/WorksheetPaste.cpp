@@ -43,13 +43,7 @@ void checkPaste(const Worksheet& ws, const CopyBuffer& buffer, RowIndex r, ColIn
 // A formula cell as the value it showed; other cells as they are.
 Cell valueOf(Cell c)
 {
-    if (c.type == CellType::Formula) {
-        c.type = c.cachedType == CellType::Formula ? CellType::Blank : c.cachedType;
-        c.cachedType = CellType::Blank;
-        c.formula = 0;
-        c.flags = 0;
-    }
-    return c;
+    return formulaAsValue(c);
 }
 
 // A formula nobody could compute has no value to paste: it stays a formula, left for the
@@ -140,6 +134,7 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
         formulaIndex[i] = addFormula(formula::shiftFormula(text, dRow, dCol, grid()));
     }
 
+    releaseArraysUnder(dst);
     bool replacedSomething = false;
     auto& stored = m_rows.entries();
     for (auto row = m_rows.firstFrom(dst.firstRow); row != stored.end() && row->row <= dst.lastRow; ++row) {
@@ -217,6 +212,7 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
     }
     placeRules(m_conditionalFormats, buffer.conditionalFormats(), r0, c0, dRow, dCol, grid(), otherBook);
     placeRules(m_dataValidations, buffer.dataValidations(), r0, c0, dRow, dCol, grid(), otherBook);
+    placeArrays(buffer.arrays(), r0, c0);
 
     if (replacedSomething)
         forgetUsed();

@@ -134,7 +134,10 @@ private:
             const Entry e = m_cells[f.id];
             const Worksheet& ws = m_book.sheet(e.sheet);
             const Cell* cell = ws.cell(e.row, e.col);
-            if (!cell || cell->type != CellType::Formula || !compile(ws.formulaOf(*cell), m_book, e.sheet, m_program)) {
+            // An array formula fills its block with results this scalar evaluation cannot give
+            // (nor give to the anchor alone): its cells keep what the file held.
+            if (!cell || cell->type != CellType::Formula || (cell->flags & Cell::kArrayFormula)
+                || !compile(ws.formulaOf(*cell), m_book, e.sheet, m_program)) {
                 finish(f.id, std::nullopt, true);
                 stack.pop_back();
                 continue;

@@ -228,6 +228,7 @@ void XlsSheetReader::read(BiffRecordReader& r, bool lastInStream)
 void XlsSheetReader::finishSheet()
 {
     flush();
+    m_sheet.checkArrays();
     m_notes.finish(m_sheet);
 }
 
@@ -341,6 +342,7 @@ void XlsSheetReader::resolveShared(Shared& s)
         if (p.row == s.firstRow && p.col == s.firstCol) {
             p.isArray = true;
             p.text = sharedText(s, p.row, p.col);
+            p.arrayBlock = {s.firstRow, s.firstCol, s.lastRow, s.lastCol};
         }
         return;
     }
@@ -402,6 +404,7 @@ void XlsSheetReader::flush()
         Cell cell = *m_sheet.cell(p.row, p.col);
         cell.flags |= Cell::kArrayFormula;
         m_sheet.setCell(p.row, cell);
+        m_sheet.addArray(p.arrayBlock);
     }
 }
 

@@ -73,6 +73,7 @@ private:
         bool isArray = false;
         std::uint16_t anchorRow = 0, anchorCol = 0;
         std::string text;            // empty: keep the cached value only
+        CellRect arrayBlock;         // an array formula's anchor: the block its ARRAY record gives
     };
 
     void cellNumber(RowIndex r, ColIndex c, std::uint16_t xf, double v);

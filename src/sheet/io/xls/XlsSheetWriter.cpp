@@ -52,8 +52,27 @@ bool isRkNumber(const Cell& c, std::uint32_t& rk)
 
 } // namespace
 
+void XlsSheetWriter::findArrayMembers()
+{
+    for (const CellRect& b : m_sheet.arrays().blocks()) {
+        const Cell* anchor = m_sheet.cell(b.firstRow, b.firstCol);
+        if (b.lastRow >= kRows || b.lastCol >= kCols || !anchor || !(anchor->flags & Cell::kArrayFormula)
+            || anchor->formula >= m_in.formulas.size() || !m_in.formulas[anchor->formula])
+            continue;   // written as the anchor alone, its members as values
+        for (RowIndex r = b.firstRow; r <= b.lastRow && r < m_sheet.rowCount(); ++r) {
+            const auto& cells = m_sheet.row(r)->cells;
+            auto it = std::lower_bound(cells.begin(), cells.end(), b.firstCol, [](const Cell& a, ColIndex c) { return a.col < c; });
+            for (; it != cells.end() && it->col <= b.lastCol; ++it)
+                if (it->type != CellType::Formula)
+                    m_arrayMembers.emplace(std::uint64_t(r) << 8 | it->col, &b);
+        }
+        m_arrayMembers.emplace(std::uint64_t(b.firstRow) << 8 | b.firstCol, &b);   // the anchor
+    }
+}
+
 void XlsSheetWriter::write(BiffRecordWriter& w)
 {
+    findArrayMembers();
     // Rows that get a ROW record: those with cells in the grid or with a height, hiding or format.
     std::vector<std::uint32_t> rows;
     CellRect dims{};
@@ -255,12 +274,24 @@ void XlsSheetWriter::writeCells(BiffRecordWriter& w, std::uint32_t r)
     for (std::size_t i = 0; i < n;) {
         const Cell& c = cells[i];
         const std::uint16_t xf = m_in.styles.xfOf(c.style);
+        if (c.type != CellType::Formula && isArrayMember(r, c.col)) {
+            if (const auto member = m_arrayMembers.find(std::uint64_t(r) << 8 | c.col); member != m_arrayMembers.end()) {
+                // A member shows its result through a FORMULA record pointing at the anchor.
+                Cell f = c;
+                f.type = CellType::Formula;
+                f.cachedType = c.type;
+                writeFormula(w, r, f, xf, member->second);
+                ++i;
+                continue;
+            }
+        }
         std::uint32_t rk = 0;
         if (isRkNumber(c, rk)) {
             // Neighbouring RK numbers share one MULRK record.
             std::size_t end = i + 1;
             std::uint32_t rkNext = 0;
-            while (end < n && end - i < 256 && cells[end].col == cells[end - 1].col + 1 && isRkNumber(cells[end], rkNext))
+            while (end < n && end - i < 256 && cells[end].col == cells[end - 1].col + 1 && isRkNumber(cells[end], rkNext)
+                   && !isArrayMember(r, cells[end].col))
                 ++end;
             if (end - i == 1) {
                 std::uint8_t* d = w.append(rec::Rk, 10);
@@ -286,7 +317,8 @@ void XlsSheetWriter::writeCells(BiffRecordWriter& w, std::uint32_t r)
         }
         if (c.type == CellType::Blank) {
             std::size_t end = i + 1;
-            while (end < n && end - i < 256 && cells[end].type == CellType::Blank && cells[end].col == cells[end - 1].col + 1)
+            while (end < n && end - i < 256 && cells[end].type == CellType::Blank && cells[end].col == cells[end - 1].col + 1
+                   && !isArrayMember(r, cells[end].col))
                 ++end;
             if (end - i == 1) {
                 std::uint8_t* d = w.append(rec::Blank, 6);
@@ -366,16 +398,26 @@ void XlsSheetWriter::writeValue(BiffRecordWriter& w, std::uint32_t r, const Cell
     }
 }
 
-void XlsSheetWriter::writeFormula(BiffRecordWriter& w, std::uint32_t r, const Cell& c, std::uint16_t xf)
+void XlsSheetWriter::writeFormula(BiffRecordWriter& w, std::uint32_t r, const Cell& c, std::uint16_t xf,
+                                  const CellRect* anchor)
 {
-    const auto& compiled = c.formula < m_in.formulas.size() ? m_in.formulas[c.formula] : std::nullopt;
-    if (!compiled) {
+    const CompiledFormula* compiled = !anchor && c.formula < m_in.formulas.size() && m_in.formulas[c.formula]
+        ? &*m_in.formulas[c.formula]
+        : nullptr;
+    if (!compiled && !anchor) {
         writeValue(w, r, c, xf);
         return;
     }
-    const bool isArray = c.flags & Cell::kArrayFormula;
+    const bool isArray = (c.flags & Cell::kArrayFormula) || anchor;
+    CellRect block{r, c.col, r, c.col};
+    if (anchor) {
+        block = *anchor;
+    } else if (isArray) {
+        if (const auto whole = m_arrayMembers.find(std::uint64_t(r) << 8 | c.col); whole != m_arrayMembers.end())
+            block = *whole->second;
+    }
     std::vector<std::uint8_t> d;
-    d.reserve(22 + compiled->tokens.size() + compiled->extra.size());
+    d.reserve(22 + (compiled ? compiled->tokens.size() + compiled->extra.size() : 5));
     le::put16(d, std::uint16_t(r));
     le::put16(d, std::uint16_t(c.col));
     le::put16(d, xf);
@@ -408,20 +450,20 @@ void XlsSheetWriter::writeFormula(BiffRecordWriter& w, std::uint32_t r, const Ce
     if (isArray) {
         le::put16(d, 5);
         d.push_back(0x01);
-        le::put16(d, std::uint16_t(r));
-        le::put16(d, std::uint16_t(c.col));
+        le::put16(d, std::uint16_t(block.firstRow));
+        le::put16(d, std::uint16_t(block.firstCol));
     } else {
         le::put16(d, std::uint16_t(compiled->tokens.size()));
         d.insert(d.end(), compiled->tokens.begin(), compiled->tokens.end());
         d.insert(d.end(), compiled->extra.begin(), compiled->extra.end());
     }
     w.record(rec::Formula, d);
-    if (isArray) {
+    if (isArray && !anchor) {
         std::vector<std::uint8_t> a;
-        le::put16(a, std::uint16_t(r));
-        le::put16(a, std::uint16_t(r));
-        a.push_back(std::uint8_t(c.col));
-        a.push_back(std::uint8_t(c.col));
+        le::put16(a, std::uint16_t(block.firstRow));
+        le::put16(a, std::uint16_t(block.lastRow));
+        a.push_back(std::uint8_t(block.firstCol));
+        a.push_back(std::uint8_t(block.lastCol));
         le::put16(a, 0x0001);
         le::put32(a, 0);
         le::put16(a, std::uint16_t(compiled->tokens.size()));

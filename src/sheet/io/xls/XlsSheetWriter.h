@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace sheet {
@@ -38,7 +39,14 @@ private:
     void writeColumns(BiffRecordWriter& w);
     void writeRowRecord(BiffRecordWriter& w, std::uint32_t row);
     void writeCells(BiffRecordWriter& w, std::uint32_t row);
-    void writeFormula(BiffRecordWriter& w, std::uint32_t row, const Cell& cell, std::uint16_t xf);
+    // `anchor`: the cell is a member of the array formula anchored there (a tExp to it).
+    void writeFormula(BiffRecordWriter& w, std::uint32_t row, const Cell& cell, std::uint16_t xf,
+                      const CellRect* anchor = nullptr);
+    void findArrayMembers();
+    bool isArrayMember(std::uint32_t row, ColIndex col) const
+    {
+        return !m_arrayMembers.empty() && m_arrayMembers.count(std::uint64_t(row) << 8 | col);
+    }
     void writeValue(BiffRecordWriter& w, std::uint32_t row, const Cell& cell, std::uint16_t xf);
     void writeWindow2(BiffRecordWriter& w);
     void writeMerges(BiffRecordWriter& w);
@@ -46,6 +54,9 @@ private:
 
     const Worksheet& m_sheet;
     const Inputs& m_in;
+    // Array blocks written whole (their anchor's formula compiled, inside the grid), by the
+    // (row << 8 | column) of each member cell stored.
+    std::unordered_map<std::uint64_t, const CellRect*> m_arrayMembers;
 };
 
 } // namespace sheet::io::xls

@@ -343,6 +343,8 @@ void SheetReader::startFormula(const char** attrs)
             m_formulaKind = FormulaKind::Ignored;
     } else if (std::strcmp(type, "array") == 0) {
         m_formulaKind = FormulaKind::Array;
+        const char* ref = attr(attrs, "ref");
+        m_arrayRef = ref ? ref : "";
     } else {
         m_formulaKind = FormulaKind::Ignored;  // data tables: their results stay as values
     }
@@ -471,8 +473,10 @@ void SheetReader::endCell()
             cell.cachedType = hasValue ? cell.type : CellType::Blank;
             cell.type = CellType::Formula;
             cell.formula = m_sheet.addFormula(*text);
-            if (m_formulaKind == FormulaKind::Array)
+            if (m_formulaKind == FormulaKind::Array) {
                 cell.flags |= Cell::kArrayFormula;
+                addArrayBlock();
+            }
         }
     } else if (!hasValue && m_xf == 0) {
         return;  // nothing to keep: no value and the workbook's default format
@@ -517,7 +521,9 @@ void SheetReader::flushRow()
 void SheetReader::finish()
 {
     flushRow();
+    m_sheet.checkArrays();
 }
+
 
 void SheetReader::readColumns(const char** attrs)
 {
@@ -565,6 +571,14 @@ bool parseRangeRef(const std::string& text, CellRect& out)
     return true;
 }
 } // namespace
+
+void SheetReader::addArrayBlock()
+{
+    // The block is anchored at its top-left cell; a ref elsewhere is not this formula's.
+    CellRect block;
+    if (parseRangeRef(m_arrayRef, block) && block.firstRow == RowIndex(m_row) && block.firstCol == ColIndex(m_col))
+        m_sheet.addArray(block);
+}
 
 void SheetReader::readMerge(const char** attrs)
 {

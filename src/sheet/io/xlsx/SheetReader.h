@@ -60,6 +60,7 @@ private:
     void startCell(const char** attrs);
     void startFormula(const char** attrs);
     void endCell();
+    void addArrayBlock();
     void readColumns(const char** attrs);
     void readMerge(const char** attrs);
     void readHyperlink(const char** attrs);
@@ -93,6 +94,7 @@ private:
     bool m_formulaIsMaster = false;
     std::uint32_t m_sharedIndex = 0;
     std::string m_value, m_formula, m_inline;
+    std::string m_arrayRef;   // <f t="array" ref>: the block the formula fills
 
     // Cells of the row being read, stored together at its end.
     std::vector<Cell> m_rowCells;

@@ -171,6 +171,10 @@ void SheetRowsWriter::writeCell(std::string& out, RowIndex r, const Cell& cell) 
     if (cell.flags & Cell::kArrayFormula) {
         out += "><f t=\"array\" ref=\"";
         appendCellRef(out, r, cell.col);
+        if (const CellRect block = m_sheet.arrayBlock(r, cell.col); block.lastRow != r || block.lastCol != cell.col) {
+            out += ':';
+            appendCellRef(out, block.lastRow, block.lastCol);
+        }
         out += "\">";
     } else {
         out += "><f>";
