@@ -194,7 +194,8 @@ void writeNotes(BiffRecordWriter& w, const XlsNotePlan::Sheet& plan)
         le::put16(d, 0);  // shown when the pointer rests on the cell
         le::put16(d, std::uint16_t(i + 1));
         const BiffString author(note.author);
-        const std::size_t units = std::min<std::size_t>(author.units.size(), 255);
+        // The spreadsheet application takes author names of at most 54 characters here.
+        const std::size_t units = std::min<std::size_t>(author.units.size(), 54);
         le::put16(d, std::uint16_t(units));
         d.push_back(author.wide ? 1 : 0);
         author.appendChars(d, 0, units);
