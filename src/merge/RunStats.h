@@ -7,9 +7,11 @@ namespace merge {
 
 // Where a run spent its time, for the driver's --stats and the benchmarks.
 struct RunStats {
-    double readSeconds = 0;    // opening sources
+    double readSeconds = 0;    // opening sources: what the run waited for them
     double mergeSeconds = 0;   // everything from engine start to the hand-over but reading
     double writeSeconds = 0;   // writing the result file
+    double readCpuSeconds = 0; // reading every source, summed over the threads that read them
+    int readThreads = 1;       // threads that read the sources (1: the run's own)
     std::uint64_t sourceCells = 0;  // cells of every source that opened
     std::uint64_t resultCells = 0;  // cells of the written result
 
