@@ -160,13 +160,12 @@ sheet::LoadedWorkbook RunFrame::loadSource(int i)
     }
     const auto planned = std::lower_bound(m_readAheadRows.begin(), m_readAheadRows.end(), i);
     if (!m_readAhead || planned == m_readAheadRows.end() || *planned != i) {
-        const double started = RunStats::now();
         // The time counts even when the read throws.
         struct Count {
             RunStats& stats;
-            double started;
-            ~Count() { stats.readCpuSeconds += RunStats::now() - started; }
-        } count{m_stats, started};
+            double started = RunStats::threadCpu();
+            ~Count() { stats.readCpuSeconds += RunStats::threadCpu() - started; }
+        } count{m_stats};
         return sheet::WorkbookCollection::load(fsPath(row(i).path));
     }
     SourceReadAhead::Taken taken =

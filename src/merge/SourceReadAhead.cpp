@@ -68,13 +68,13 @@ void SourceReadAhead::work()
         lock.unlock();
 
         Taken taken;
-        const double started = RunStats::now();
+        const double started = RunStats::threadCpu();
         try {
             taken.loaded = sheet::WorkbookCollection::load(m_paths[k]);
         } catch (...) {
             taken.error = std::current_exception();
         }
-        taken.readSeconds = RunStats::now() - started;
+        taken.readSeconds = RunStats::threadCpu() - started;
         const std::size_t bytes = taken.loaded.book ? approximateBytes(taken.loaded) : 0;
 
         lock.lock();

@@ -31,7 +31,7 @@ public:
     struct Taken {
         sheet::LoadedWorkbook loaded;
         std::exception_ptr error;   // what reading it threw; then `loaded` is empty
-        double readSeconds = 0;     // time its read took on its thread
+        double readSeconds = 0;     // processor time its read took
     };
     // The source at position k of the paths; positions must be asked in increasing order (ones
     // passed over are dropped unread or unused). `whileWaiting` is called every few milliseconds
