@@ -27,7 +27,7 @@ constexpr double kWriteGoal = 5e6;        // cells per second per core
 
 struct Figures {
     bool ok = false;
-    double wall = 0, read = 0, merge = 0, write = 0, readCpu = 0;
+    double wall = 0, read = 0, merge = 0, write = 0, readCpu = 0, runCpu = 0;
     double peakMiB = 0;
     unsigned long long resultCells = 0;
 };
@@ -56,7 +56,8 @@ Figures runMerge(const std::vector<std::filesystem::path>& corpus, const std::fi
     std::string line;
     int threads = 0;
     while (std::getline(errors, line))
-        std::sscanf(line.c_str(), "stats: read threads %d, read cpu %lf s", &threads, &f.readCpu);
+        std::sscanf(line.c_str(), "stats: read threads %d, read cpu %lf s, run cpu %lf s", &threads, &f.readCpu,
+                    &f.runCpu);
     std::filesystem::remove_all(root / "work" / "TEMP");
     return f;
 }
@@ -93,8 +94,8 @@ const char* mark(bool met) { return met ? "met" : "MISSED"; }
 void printRow(const char* label, const Figures& f, double cores)
 {
     const double writeRate = f.write > 0 ? double(f.resultCells) / f.write / cores : 0;
-    std::printf("  %-22s %7.2f %7.2f %7.2f %7.2f %8.2f %8.1f %9.1f M\n", label, f.read, f.readCpu, f.merge, f.write,
-                f.wall, f.peakMiB, writeRate / 1e6);
+    std::printf("  %-22s %7.2f %7.2f %7.2f %7.2f %7.2f %8.2f %8.1f %9.1f M\n", label, f.read, f.readCpu, f.merge,
+                f.runCpu, f.write, f.wall, f.peakMiB, writeRate / 1e6);
 }
 
 } // namespace
@@ -110,7 +111,9 @@ int main()
     const Corpus corpora[] = {{150, 3, 2000}, {40, 2, 2000}};
 
     std::printf("Fuzzy chain, header 1, footer 1, 10 columns; %u cores. Times in seconds.\n", cores);
-    std::printf("read = the run waited for sources, read cpu = reading summed over its threads.\n");
+    std::printf("read = the run waited for sources, rd cpu = processor time reading, summed over its threads;\n"
+                "run cpu = processor time of the run's own thread up to the write (its share of a busy machine\n"
+                "is what limits the wall times: the kernel shares the processors out per session).\n");
     std::printf("write rate = result cells per second of writing per core the writer had (1 core pinned: all of it).\n\n");
     for (const Corpus& c : corpora) {
         const auto corpus = bench::writeCorpus(root / "corpus", c.files, c.sheets, c.rows);
@@ -122,8 +125,8 @@ int main()
         const double peakGoal = kPeakBaseMiB + kPeakBytesPerCell * cells / (1024.0 * 1024.0);
         std::printf("%d files x %d sheets x %d rows: %.2f M result cells%s\n", c.files, c.sheets, c.rows, cells / 1e6,
                     one.ok && all.ok ? "" : "  (A RUN FAILED: see merge-run.err)");
-        std::printf("  %-22s %7s %7s %7s %7s %8s %8s %11s\n", "", "read", "rd cpu", "merge", "write", "end-end",
-                    "peak MiB", "write/core");
+        std::printf("  %-22s %7s %7s %7s %7s %7s %8s %8s %11s\n", "", "read", "rd cpu", "merge", "run cpu", "write",
+                    "end-end", "peak MiB", "write/core");
         printRow("1 thread, 1 core", one, 1);
         printRow("all cores", all, 1);
         if (script.files > 0)

@@ -105,6 +105,7 @@ bool RunFrame::startEngine()
         return fail(QStringLiteral("无法启动表格引擎（") + reason(e) + QStringLiteral("）。"));
     }
     m_engineStarted = RunStats::now();
+    m_engineStartedCpu = RunStats::threadCpu();
     m_app->setVisible(false);
     try {
         m_result = &m_app->Workbooks().Open(fsPath(m_mergeBookPath), false);
@@ -390,6 +391,7 @@ bool RunFrame::writeResult()
         return false;
     }
     m_stats.mergeSeconds = RunStats::now() - m_engineStarted - m_stats.readSeconds;
+    m_stats.runCpuSeconds = RunStats::threadCpu() - m_engineStartedCpu;
     m_stats.resultCells = cellCount(*m_result);
     const double started = RunStats::now();
 

@@ -193,6 +193,7 @@ private:
     QString m_failureReason;
     RunStats m_stats;
     double m_engineStarted = 0;  // seconds on the stats clock
+    double m_engineStartedCpu = 0;  // the run thread's processor time then
     enum class WriteState { NotYet, Written, Failed };
     WriteState m_write = WriteState::NotYet;
 };

@@ -15,6 +15,7 @@ struct RunStats {
     double writeSeconds = 0;   // writing the result file
     double readCpuSeconds = 0; // processor time reading every source, summed over the threads that read them
     int readThreads = 1;       // threads that read the sources (1: the run's own)
+    double runCpuSeconds = 0;  // processor time of the run's own thread up to the write
     std::uint64_t sourceCells = 0;  // cells of every source that opened
     std::uint64_t resultCells = 0;  // cells of the written result
 

@@ -102,7 +102,8 @@ int finish(const Outcome& outcome, bool stats)
         std::fprintf(stderr, "stats: read %.3f s, merge %.3f s, write %.3f s, source cells %llu, result cells %llu\n",
                      s.readSeconds, s.mergeSeconds, s.writeSeconds, (unsigned long long)s.sourceCells,
                      (unsigned long long)s.resultCells);
-        std::fprintf(stderr, "stats: read threads %d, read cpu %.3f s\n", s.readThreads, s.readCpuSeconds);
+        std::fprintf(stderr, "stats: read threads %d, read cpu %.3f s, run cpu %.3f s\n", s.readThreads,
+                     s.readCpuSeconds, s.runCpuSeconds);
     }
     if (!outcome.written)
         return 1;
