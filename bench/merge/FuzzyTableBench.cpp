@@ -91,9 +91,9 @@ Script runOpenpyxl(const std::vector<std::filesystem::path>& corpus, const std::
 
 const char* mark(bool met) { return met ? "met" : "MISSED"; }
 
-void printRow(const char* label, const Figures& f, double cores)
+void printRow(const char* label, const Figures& f)
 {
-    const double writeRate = f.write > 0 ? double(f.resultCells) / f.write / cores : 0;
+    const double writeRate = f.write > 0 ? double(f.resultCells) / f.write : 0;
     std::printf("  %-22s %7.2f %7.2f %7.2f %7.2f %7.2f %8.2f %8.1f %9.1f M\n", label, f.read, f.readCpu, f.merge,
                 f.runCpu, f.write, f.wall, f.peakMiB, writeRate / 1e6);
 }
@@ -114,7 +114,7 @@ int main()
     std::printf("read = the run waited for sources, rd cpu = processor time reading, summed over its threads;\n"
                 "run cpu = processor time of the run's own thread up to the write (its share of a busy machine\n"
                 "is what limits the wall times: the kernel shares the processors out per session).\n");
-    std::printf("write rate = result cells per second of writing per core the writer had (1 core pinned: all of it).\n\n");
+    std::printf("written/s = result cells per second of writing; pinned to one core it is the rate per core.\n\n");
     for (const Corpus& c : corpora) {
         const auto corpus = bench::writeCorpus(root / "corpus", c.files, c.sheets, c.rows);
         const Figures one = runMerge(corpus, root, true);
@@ -126,9 +126,9 @@ int main()
         std::printf("%d files x %d sheets x %d rows: %.2f M result cells%s\n", c.files, c.sheets, c.rows, cells / 1e6,
                     one.ok && all.ok ? "" : "  (A RUN FAILED: see merge-run.err)");
         std::printf("  %-22s %7s %7s %7s %7s %7s %8s %8s %11s\n", "", "read", "rd cpu", "merge", "run cpu", "write",
-                    "end-end", "peak MiB", "write/core");
-        printRow("1 thread, 1 core", one, 1);
-        printRow("all cores", all, 1);
+                    "end-end", "peak MiB", "written/s");
+        printRow("1 thread, 1 core", one);
+        printRow("all cores", all);
         if (script.files > 0)
             std::printf("  %-22s %s: %.1f s on %d of %d files, scaled to %.1f s\n", "openpyxl script",
                         script.ok ? "ok" : "FAILED", script.seconds, script.files, c.files, script.scaledSeconds);
