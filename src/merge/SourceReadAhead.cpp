@@ -31,8 +31,12 @@ SourceReadAhead::SourceReadAhead(std::vector<std::filesystem::path> paths, int t
 {
     const std::size_t count = std::min(m_window, m_paths.size());
     m_threads.reserve(count);
-    for (std::size_t t = 0; t < count; ++t)
-        m_threads.emplace_back([this] { work(); });
+    try {
+        for (std::size_t t = 0; t < count; ++t)
+            m_threads.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for still read ahead; with none, take() reads at its turn.
+    }
 }
 
 SourceReadAhead::~SourceReadAhead()
@@ -44,6 +48,19 @@ SourceReadAhead::~SourceReadAhead()
     m_workAvailable.notify_all();
     for (std::thread& t : m_threads)
         t.join();
+}
+
+SourceReadAhead::Taken SourceReadAhead::read(const std::filesystem::path& path)
+{
+    Taken taken;
+    const double started = RunStats::threadCpu();
+    try {
+        taken.loaded = sheet::WorkbookCollection::load(path);
+    } catch (...) {
+        taken.error = std::current_exception();
+    }
+    taken.readSeconds = RunStats::threadCpu() - started;
+    return taken;
 }
 
 bool SourceReadAhead::mayStart() const
@@ -67,14 +84,7 @@ void SourceReadAhead::work()
         m_bytesAhead += slot.bytes;
         lock.unlock();
 
-        Taken taken;
-        const double started = RunStats::threadCpu();
-        try {
-            taken.loaded = sheet::WorkbookCollection::load(m_paths[k]);
-        } catch (...) {
-            taken.error = std::current_exception();
-        }
-        taken.readSeconds = RunStats::threadCpu() - started;
+        Taken taken = read(m_paths[k]);
         const std::size_t bytes = taken.loaded.book ? approximateBytes(taken.loaded) : 0;
 
         lock.lock();
@@ -97,6 +107,8 @@ void SourceReadAhead::work()
 
 SourceReadAhead::Taken SourceReadAhead::take(std::size_t k, const std::function<void()>& whileWaiting)
 {
+    if (m_threads.empty())
+        return k < m_paths.size() ? read(m_paths[k]) : Taken{};
     std::unique_lock lock(m_mutex);
     if (k >= m_slots.size())
         return {};

@@ -49,6 +49,7 @@ private:
         std::size_t bytes = 0;     // held: measured; while reading: estimated
     };
 
+    static Taken read(const std::filesystem::path& path);
     void work();
     bool mayStart() const;         // with m_mutex held
 
