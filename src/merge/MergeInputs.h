@@ -25,6 +25,9 @@ struct MergeOptions {
 struct RunEnvironment {
     platform::Paths paths;
     const platform::Clock* clock = nullptr;
+    // Threads that read sources ahead of the run: 0 one per core, 1 none (each source is read
+    // at its turn). The result is the same byte for byte either way.
+    int readThreads = 0;
 };
 
 // The fuzzy chain page: all sheets or the ticked positions, and the header and footer texts as the

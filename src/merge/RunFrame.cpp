@@ -1,6 +1,7 @@
 #include "merge/RunFrame.h"
 
 #include "merge/ResultFile.h"
+#include "merge/SourceReadAhead.h"
 #include "sheet/engine/Application.h"
 #include "sheet/engine/Range.h"
 #include "sheet/io/WorkbookIO.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 namespace merge {
 
@@ -44,6 +46,9 @@ std::uint64_t cellCount(const sheet::Workbook& book)
     }
     return cells;
 }
+
+// What the sources read ahead may hold in memory together, besides the one the run needs next.
+constexpr std::size_t kReadAheadBytes = std::size_t(256) << 20;
 
 QString reason(const std::exception& e)
 {
@@ -100,6 +105,7 @@ bool RunFrame::startEngine()
         return fail(QStringLiteral("无法启动表格引擎（") + reason(e) + QStringLiteral("）。"));
     }
     m_engineStarted = RunStats::now();
+    m_engineStartedCpu = RunStats::threadCpu();
     m_app->setVisible(false);
     try {
         m_result = &m_app->Workbooks().Open(fsPath(m_mergeBookPath), false);
@@ -132,13 +138,52 @@ void RunFrame::showRowProgress(int i)
     m_host.keepResponsive();
 }
 
+int RunFrame::readThreads() const
+{
+    if (m_env.readThreads > 0)
+        return m_env.readThreads;
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+sheet::LoadedWorkbook RunFrame::loadSource(int i)
+{
+    const int threads = readThreads();
+    m_stats.readThreads = threads;
+    if (threads > 1 && !m_readAhead) {
+        // Every ticked row from here on, in the order the run opens them.
+        std::vector<std::filesystem::path> paths;
+        for (int r = i; r < rowCount(); ++r)
+            if (row(r).ticked || r == i) {
+                m_readAheadRows.push_back(r);
+                paths.push_back(fsPath(row(r).path));
+            }
+        m_readAhead = std::make_unique<SourceReadAhead>(std::move(paths), threads, kReadAheadBytes);
+    }
+    const auto planned = std::lower_bound(m_readAheadRows.begin(), m_readAheadRows.end(), i);
+    if (!m_readAhead || planned == m_readAheadRows.end() || *planned != i) {
+        // The time counts even when the read throws.
+        struct Count {
+            RunStats& stats;
+            double started = RunStats::threadCpu();
+            ~Count() { stats.readCpuSeconds += RunStats::threadCpu() - started; }
+        } count{m_stats};
+        return sheet::WorkbookCollection::load(fsPath(row(i).path));
+    }
+    SourceReadAhead::Taken taken =
+        m_readAhead->take(std::size_t(planned - m_readAheadRows.begin()), [this] { m_host.keepResponsive(); });
+    m_stats.readCpuSeconds += taken.readSeconds;
+    if (taken.error)
+        std::rethrow_exception(taken.error);
+    return std::move(taken.loaded);
+}
+
 sheet::Workbook* RunFrame::openSource(int i)
 {
     m_source = nullptr;
     m_failureReason.clear();
     const double started = RunStats::now();
     try {
-        m_source = &m_app->Workbooks().Open(fsPath(row(i).path), false);
+        m_source = &m_app->Workbooks().Open(loadSource(i));
         m_stats.sourceCells += cellCount(*m_source);
     } catch (const sheet::SheetError& e) {
         m_source = nullptr;
@@ -346,6 +391,7 @@ bool RunFrame::writeResult()
         return false;
     }
     m_stats.mergeSeconds = RunStats::now() - m_engineStarted - m_stats.readSeconds;
+    m_stats.runCpuSeconds = RunStats::threadCpu() - m_engineStartedCpu;
     m_stats.resultCells = cellCount(*m_result);
     const double started = RunStats::now();
 
@@ -392,6 +438,7 @@ bool RunFrame::handOver()
 {
     const bool written = writeResult();
     // Nothing of the run stays in memory once the result is on disk.
+    m_readAhead.reset();
     m_source = nullptr;
     m_result = nullptr;
     m_app.reset();

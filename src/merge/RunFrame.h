@@ -13,11 +13,14 @@
 
 namespace sheet {
 class Application;
+struct LoadedWorkbook;
 class Workbook;
 class Worksheet;
 }
 
 namespace merge {
+
+class SourceReadAhead;
 
 // What a merge run tells its caller.
 struct RunOutcome {
@@ -69,6 +72,8 @@ public:
     void setRowCountOnBars();           // the bars' maximum: the number of rows
     void showRowProgress(int i);        // bar value i + 1, progressText, page progress
     // Opens row i's workbook; null when it cannot be opened. It stays open until closeSource().
+    // Rows are opened in increasing order; the ticked rows after the first one opened are read
+    // ahead on threads of their own (RunEnvironment::readThreads) and each opens at its turn.
     sheet::Workbook* openSource(int i);
     void setCutCopyMode(bool on);
     void closeSource();                 // without saving; nothing when no source is open
@@ -172,17 +177,23 @@ public:
 
 private:
     void deleteRows(sheet::Worksheet& sheet, const std::vector<unsigned>& rowsBottomUp);
+    // Row i's workbook as read ahead, or read now when no thread reads ahead.
+    sheet::LoadedWorkbook loadSource(int i);
+    int readThreads() const;
 
     MergeHost& m_host;
     RunEnvironment m_env;
     std::vector<SourceRow> m_rows;
     QString m_mergeBookPath;
     std::unique_ptr<sheet::Application> m_app;
+    std::unique_ptr<SourceReadAhead> m_readAhead;
+    std::vector<int> m_readAheadRows;   // the rows it reads, in order
     sheet::Workbook* m_result = nullptr;
     sheet::Workbook* m_source = nullptr;
     QString m_failureReason;
     RunStats m_stats;
     double m_engineStarted = 0;  // seconds on the stats clock
+    double m_engineStartedCpu = 0;  // the run thread's processor time then
     enum class WriteState { NotYet, Written, Failed };
     WriteState m_write = WriteState::NotYet;
 };

@@ -27,6 +27,9 @@
 //
 // The sheet insert writes its result into the --output folder. Its question at the 254th result
 // sheet is answered Yes, or No with --stop-at-254.
+//
+// Every mode takes --threads N: the threads that read sources ahead of the merge (default: one
+// per core; 1 reads each source at its turn). The result is the same whatever N is.
 #include "ConsoleHost.h"
 
 #include "merge/ChainMerge.h"
@@ -59,7 +62,8 @@ int usage(const char* problem)
                  "                 --work DIR FILE...\n"
 
                  "       merge-run --mode insert [--positions 1,3] [--untick I]... [--stop-at-254] [--stats]\n"
-                 "                 --output DIR --work DIR FILE...\n",
+                 "                 --output DIR --work DIR FILE...\n"
+                 "       every mode also takes --threads N (default: one per core)\n",
                  problem);
     return 2;
 }
@@ -98,6 +102,8 @@ int finish(const Outcome& outcome, bool stats)
         std::fprintf(stderr, "stats: read %.3f s, merge %.3f s, write %.3f s, source cells %llu, result cells %llu\n",
                      s.readSeconds, s.mergeSeconds, s.writeSeconds, (unsigned long long)s.sourceCells,
                      (unsigned long long)s.resultCells);
+        std::fprintf(stderr, "stats: read threads %d, read cpu %.3f s, run cpu %.3f s\n", s.readThreads,
+                     s.readCpuSeconds, s.runCpuSeconds);
     }
     if (!outcome.written)
         return 1;
@@ -121,6 +127,7 @@ int main(int argc, char* argv[])
     std::vector<merge::ChainSheet> chainSheets;
     bool stats = false;
     merge::SumChoice sum;
+    int threads = 0;
 
     for (int a = 0; a < args.size(); ++a) {
         const QString& arg = args[a];
@@ -177,6 +184,10 @@ int main(int argc, char* argv[])
             options.valuesOnly = true;
         } else if (arg == QLatin1String("--remove-empty-rows")) {
             options.removeEmptyRows = true;
+        } else if (arg == QLatin1String("--threads")) {
+            bool ok = false;
+            if (!value(text) || (threads = text.toInt(&ok), !ok) || threads < 1)
+                return usage("--threads needs a count from 1");
         } else if (arg == QLatin1String("--stats")) {
             stats = true;
         } else if (arg == QLatin1String("--")) {
@@ -205,6 +216,7 @@ int main(int argc, char* argv[])
     env.paths.workRoot = QDir::toNativeSeparators(QDir(work).absolutePath());
     env.paths.programDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     env.clock = &clock;
+    env.readThreads = threads;
 
     ConsoleHost host;
     if (mode == QLatin1String("chain"))

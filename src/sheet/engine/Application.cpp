@@ -2,6 +2,7 @@
 
 #include "sheet/engine/CopyBuffer.h"
 #include "sheet/engine/Range.h"
+#include "sheet/engine/TableRemap.h"
 #include "sheet/formula/eval/WorkbookEvaluator.h"
 #include "sheet/io/WorkbookIO.h"
 #include "sheet/model/SheetError.h"
@@ -77,11 +78,17 @@ Workbook& WorkbookCollection::Open(const std::filesystem::path& path, bool /*upd
     // Links are never updated: the cached values of external references are what the file holds.
     if (m_app->m_quit)
         throw SheetError(ErrorKind::NotOpen, "The spreadsheet application has been quit.", path.string());
-    std::unique_ptr<Workbook> book;
+    return Open(load(path));
+}
+
+LoadedWorkbook WorkbookCollection::load(const std::filesystem::path& path)
+{
+    LoadedWorkbook loaded;
     try {
-        book = io::readWorkbook(path, m_app->tables());
-        if (book)
-            formula::eval::computeMissingResults(*book);
+        loaded.tables = std::make_unique<SharedTables>();
+        loaded.book = io::readWorkbook(path, *loaded.tables);
+        if (loaded.book)
+            formula::eval::computeMissingResults(*loaded.book);
     } catch (const SheetError&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -89,11 +96,25 @@ Workbook& WorkbookCollection::Open(const std::filesystem::path& path, bool /*upd
     } catch (const std::exception& e) {
         throw SheetError(ErrorKind::Damaged, std::string("The workbook cannot be read: ") + e.what(), path.string());
     }
-    if (!book || book->sheetCount() == 0)
+    if (!loaded.book || loaded.book->sheetCount() == 0)
         throw SheetError(ErrorKind::Damaged, "The workbook holds no worksheet.", path.string());
-    if (book->path().empty())
-        book->setPath(path);
-    return m_app->adopt(std::move(book));
+    if (loaded.book->path().empty())
+        loaded.book->setPath(path);
+    return loaded;
+}
+
+Workbook& WorkbookCollection::Open(LoadedWorkbook loaded)
+{
+    if (!loaded.book)
+        throw SheetError(ErrorKind::InvalidArgument, "No workbook was given.");
+    if (m_app->m_quit)
+        throw SheetError(ErrorKind::NotOpen, "The spreadsheet application has been quit.", loaded.book->path().string());
+    try {
+        TableRemap::moveBook(*loaded.book, m_app->tables());
+    } catch (const std::bad_alloc&) {
+        throw SheetError(ErrorKind::LimitExceeded, "The workbook is too large to be opened.", loaded.book->path().string());
+    }
+    return m_app->adopt(std::move(loaded.book));
 }
 
 long WorkbookCollection::count() const { return long(m_app->m_books.size()); }

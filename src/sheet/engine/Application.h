@@ -13,13 +13,26 @@ class Application;
 class CopyBuffer;
 class Range;
 
+// A workbook read from its file into tables of its own, not yet open in any application.
+struct LoadedWorkbook {
+    std::unique_ptr<SharedTables> tables;
+    std::unique_ptr<Workbook> book;   // uses *tables
+};
+
 // app.Workbooks(): the open workbooks.
 class WorkbookCollection {
 public:
     explicit WorkbookCollection(Application& app) : m_app(&app) {}
     // Opens a workbook read-only into memory: links are never updated and nothing prompts.
     // Throws SheetError (NotFound, NotAWorkbook, Damaged, Encrypted, Unsupported, ...).
+    // The same as Open(load(path)).
     Workbook& Open(const std::filesystem::path& path, bool updateLinks = false);
+    // The reading half of Open: reads the file and computes the formula results it lacks, into
+    // tables of its own. Touches no application, so it may run on any thread. Throws as Open.
+    static LoadedWorkbook load(const std::filesystem::path& path);
+    // The other half: the workbook's texts and formats move into the application's tables and
+    // it opens there.
+    Workbook& Open(LoadedWorkbook loaded);
     long count() const;
     Workbook& item(long position1);
 private:

@@ -94,6 +94,7 @@ public:
 private:
     friend class Sheets;
     friend class Worksheet;
+    friend class TableRemap;
     SharedTables* m_tables;
     FileFormat m_format;
     std::filesystem::path m_path;

@@ -197,6 +197,7 @@ public:
 
 private:
     friend class Workbook;
+    friend class TableRemap;
 
     // Applies queued row deletions of the workbook before data they affect is read or changed.
     void settle() const;
