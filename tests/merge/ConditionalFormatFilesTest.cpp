@@ -35,7 +35,7 @@ using ConditionalFormatFiles = mergetest::ScriptFixtures<RuleScript>;
 // Each source's block lands four rows below the one before: its rules' ranges and relative
 // formulas follow it; the same rule of consecutive blocks becomes one (except rules that weigh
 // the whole range, like colour scales); a values-only merge carries none; rules that do not
-// read cost only themselves.
+// read cost only themselves; looks keep the colours their own file's theme and palette gave them.
 TEST_F(ConditionalFormatFiles, ChainCarriesRulesWithEachBlock)
 {
     const QString s = QStringLiteral("合并表!");
@@ -65,6 +65,12 @@ TEST_F(ConditionalFormatFiles, ChainCarriesRulesWithEachBlock)
            s + "B9:B12" + scale, s + "C7 expression  C7=\"x\"  "},
           {s + "A1:A12" + whole, s + "B1:B8 custom  ISNUMBER(B1)  ||a number 1",
            s + "B9:B12 custom  ISNUMBER(B9)  ||a number 2", s + "C1:C12" + list}}},
+        {"looks in theme and palette colours",
+         {},
+         {"themed.xlsx"},
+         {{s + "A1:A4 cellIs greaterThan 5 fill=FF4F81BD ", s + "A1:B4 expression  $B1>$A1 italiccolour=FFFF0000 ",
+           s + "B1:B4" + scale},
+          {s + "A1:A4" + whole, s + "B1:B4 custom  ISNUMBER(B1)  ||a number 2", s + "C1:C4" + list}}},
     };
     for (const Case& c : cases) {
         QTemporaryDir work;

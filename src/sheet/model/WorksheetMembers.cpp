@@ -246,7 +246,10 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
     m_merges = source.m_merges;
     m_hyperlinks = source.m_hyperlinks;
     m_conditionalFormats = copiedRules(source.m_conditionalFormats, g, otherBook);
-    m_dataValidations = copiedRules(source.m_dataValidations, g, otherBook);
+    std::vector<DataValidation> validations = source.m_dataValidations;
+    if (otherBook)
+        offerListValues(validations, source);
+    m_dataValidations = copiedRules(validations, g, otherBook);
 
     // Formula texts are copied once each, even where cells share one.
     std::vector<std::uint32_t> index(source.m_formulas.size(), 0);

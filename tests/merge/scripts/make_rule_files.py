@@ -60,3 +60,17 @@ with zipfile.ZipFile(os.path.join(out, "broken.xlsx"), "w", zipfile.ZIP_DEFLATED
             at = data.index(b"<dataValidation ")
             data = data[:at] + bad_validations + data[at:]
         z.writestr(info, data)
+
+# rules2 with looks in theme and palette colours, which the result's own theme must not change.
+with zipfile.ZipFile(os.path.join(out, "rules2.xlsx")) as z:
+    members = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(os.path.join(out, "themed.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in members:
+        if info.filename == "xl/styles.xml":
+            dxfs = data.index(b"<dxfs")
+            head, tail = data[:dxfs], data[dxfs:]
+            tail = tail.replace(b'<bgColor rgb="FFFF0000"/>', b'<bgColor theme="4"/>', 1)
+            tail = tail.replace(b'<i val="1"/>', b'<i val="1"/><color indexed="10"/>', 1)
+            assert b'theme="4"' in tail and b'indexed="10"' in tail
+            data = head + tail
+        z.writestr(info, data)
