@@ -55,7 +55,7 @@ TEST_F(ConditionalFormatFiles, ChainCarriesRulesWithEachBlock)
          {{s + "A1:A8 cellIs greaterThan 5 fill=FFFF0000 ", s + "A1:B4 expression  $B1>$A1 bold ",
            s + "A5:B8 expression  $B5>$A5 italic ", s + "B1:B4" + scale, s + "B5:B8" + scale},
           {s + "A1:A8" + whole, s + "B1:B4 custom  ISNUMBER(B1)  ||a number 1",
-           s + "B5:B8 custom  ISNUMBER(B5)  ||a number 2", s + "C1:C8" + list}}},
+           s + "B5:B8 custom  ISNUMBER(B5)  ||a number 2\nor blank", s + "C1:C8" + list}}},
         {"values only", {"--values-only"}, {"rules1.xlsx", "rules2.xlsx"}, {}},
         {"damaged rules between good sources",
          {},
@@ -64,13 +64,13 @@ TEST_F(ConditionalFormatFiles, ChainCarriesRulesWithEachBlock)
            s + "A9:B12 expression  $B9>$A9 italic ", s + "B1:B4" + scale, s + "B5:B8" + scale,
            s + "B9:B12" + scale, s + "C7 expression  C7=\"x\"  "},
           {s + "A1:A12" + whole, s + "B1:B8 custom  ISNUMBER(B1)  ||a number 1",
-           s + "B9:B12 custom  ISNUMBER(B9)  ||a number 2", s + "C1:C12" + list}}},
+           s + "B9:B12 custom  ISNUMBER(B9)  ||a number 2\nor blank", s + "C1:C12" + list}}},
         {"looks in theme and palette colours",
          {},
          {"themed.xlsx"},
          {{s + "A1:A4 cellIs greaterThan 5 fill=FF4F81BD ", s + "A1:B4 expression  $B1>$A1 italiccolour=FFFF0000 ",
            s + "B1:B4" + scale},
-          {s + "A1:A4" + whole, s + "B1:B4 custom  ISNUMBER(B1)  ||a number 2", s + "C1:C4" + list}}},
+          {s + "A1:A4" + whole, s + "B1:B4 custom  ISNUMBER(B1)  ||a number 2\nor blank", s + "C1:C4" + list}}},
     };
     for (const Case& c : cases) {
         QTemporaryDir work;
@@ -105,7 +105,8 @@ TEST_F(ConditionalFormatFiles, SheetInsertCarriesEveryRule)
         "S (2)!B1:B4 colorScale    min,max:FFAA0000,FF00AA00", "S!A1:A4 cellIs greaterThan 5 fill=FFFF0000 ",
         "S!A1:B4 expression  $B1>$A1 bold ", "S!B1:B4 colorScale    min,max:FFAA0000,FF00AA00"};
     const QStringList validations{
-        "S (2)!A1:A4 whole between 1 10 Bad|1-10 only & <ok>|", "S (2)!B1:B4 custom  ISNUMBER(B1)  ||a number 2",
+        "S (2)!A1:A4 whole between 1 10 Bad|1-10 only & <ok>|",
+        "S (2)!B1:B4 custom  ISNUMBER(B1)  ||a number 2\nor blank",
         "S (2)!C1:C4 list  \"a,b,c\"  ||", "S!A1:A4 whole between 1 10 Bad|1-10 only & <ok>|",
         "S!B1:B4 custom  ISNUMBER(B1)  ||a number 1", "S!C1:C4 list  \"a,b,c\"  ||"};
     EXPECT_EQ(got.formats, formats);

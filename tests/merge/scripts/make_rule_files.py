@@ -31,7 +31,7 @@ for n in (1, 2):
     listed = DataValidation(type="list", formula1='"a,b,c"', allow_blank=True)
     whole = DataValidation(type="whole", operator="between", formula1="1", formula2="10",
                            showErrorMessage=True, errorTitle="Bad", error="1-10 only & <ok>")
-    custom = DataValidation(type="custom", formula1="ISNUMBER(B1)", showInputMessage=True, prompt="a number %d" % n)
+    custom = DataValidation(type="custom", formula1="ISNUMBER(B1)", showInputMessage=True, prompt="a number %d" % n + "\nor blank" * (n == 2))
     for dv, ref in ((listed, "C1:C4"), (whole, "A1:A4"), (custom, "B1:B4")):
         ws.add_data_validation(dv)
         dv.add(ref)

@@ -1,6 +1,7 @@
 #include "sheet/io/xlsx/ConditionalFormatReader.h"
 
 #include "sheet/io/xlsx/WorkbookReader.h"
+#include "sheet/io/xlsx/XString.h"
 #include "sheet/io/xlsx/XmlParser.h"
 #include "sheet/model/Address.h"
 
@@ -149,6 +150,7 @@ void ConditionalFormatReader::startRule(const char** attrs)
             }
         } else if (oneOf(key, kRuleAttributes)) {
             m_rule.attributes.emplace_back(std::string(key), value);
+            decodeXString(m_rule.attributes.back().second);
         }
     }
     if (!oneOf(m_rule.type, kRuleTypes) || (!m_rule.op.empty() && !oneOf(m_rule.op, kOperators)))

@@ -2,6 +2,7 @@
 
 #include "sheet/io/xlsx/ConditionalFormatReader.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
+#include "sheet/io/xlsx/XString.h"
 #include "sheet/io/xlsx/XmlParser.h"
 
 #include <algorithm>
@@ -52,6 +53,9 @@ bool DataValidationReader::startElement(int depth, std::string_view name, const 
             else if (key == "prompt") m_item.prompt = v;
             else if (key == "sqref") parseSqref(v, m_item.ranges);
         }
+        // Messages store line breaks and other controls as "_xHHHH_".
+        for (std::string* text : {&m_item.errorTitle, &m_item.error, &m_item.promptTitle, &m_item.prompt})
+            decodeXString(*text);
         if (m_item.type == "none")
             m_item.type.clear();
         if (!oneOf(m_item.type, kTypes) || !oneOf(m_item.op, kOperators) || !oneOf(m_item.errorStyle, kErrorStyles))
