@@ -35,7 +35,8 @@ using ConditionalFormatFiles = mergetest::ScriptFixtures<RuleScript>;
 // Each source's block lands four rows below the one before: its rules' ranges and relative
 // formulas follow it; the same rule of consecutive blocks becomes one (except rules that weigh
 // the whole range, like colour scales); a values-only merge carries none; rules that do not
-// read cost only themselves; looks keep the colours their own file's theme and palette gave them.
+// read cost only themselves; looks keep the colours their own file's theme and palette gave them,
+// and a validation kept in the extension list's form is read like the others.
 TEST_F(ConditionalFormatFiles, ChainCarriesRulesWithEachBlock)
 {
     const QString s = QStringLiteral("合并表!");

@@ -61,7 +61,8 @@ with zipfile.ZipFile(os.path.join(out, "broken.xlsx"), "w", zipfile.ZIP_DEFLATED
             data = data[:at] + bad_validations + data[at:]
         z.writestr(info, data)
 
-# rules2 with looks in theme and palette colours, which the result's own theme must not change.
+# rules2 with looks in theme and palette colours, which the result's own theme must not change,
+# and its custom validation in the extension list's form.
 with zipfile.ZipFile(os.path.join(out, "rules2.xlsx")) as z:
     members = [(i, z.read(i.filename)) for i in z.infolist()]
 with zipfile.ZipFile(os.path.join(out, "themed.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
@@ -73,4 +74,19 @@ with zipfile.ZipFile(os.path.join(out, "themed.xlsx"), "w", zipfile.ZIP_DEFLATED
             tail = tail.replace(b'<i val="1"/>', b'<i val="1"/><color indexed="10"/>', 1)
             assert b'theme="4"' in tail and b'indexed="10"' in tail
             data = head + tail
+        if info.filename == "xl/worksheets/sheet1.xml":
+            start = data.index(b'<dataValidation sqref="B1:B4"')
+            end = data.index(b"</dataValidation>", start) + len(b"</dataValidation>")
+            item = data[start:end].replace(b' sqref="B1:B4"', b"")
+            item = item.replace(b"<dataValidation", b"<x14:dataValidation", 1)
+            item = item.replace(b"<formula1>ISNUMBER(B1)</formula1>",
+                                b"<x14:formula1><xm:f>ISNUMBER(B1)</xm:f></x14:formula1><xm:sqref>B1:B4</xm:sqref>")
+            item = item.replace(b"</dataValidation>", b"</x14:dataValidation>")
+            assert b"<xm:f>" in item
+            ext = (b'<extLst><ext uri="{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}" '
+                   b'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+                   b'<x14:dataValidations count="1" xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+                   + item + b"</x14:dataValidations></ext></extLst>")
+            data = data[:start] + data[end:]
+            data = data.replace(b"</worksheet>", ext + b"</worksheet>")
         z.writestr(info, data)
