@@ -91,6 +91,24 @@ TEST_F(ConditionalFormatFiles, ChainCarriesRulesWithEachBlock)
     }
 }
 
+// A small source whose rules would copy one large look a thousand times is refused with its
+// reason; the sources around it merge.
+TEST_F(ConditionalFormatFiles, RulesCopyingOneLargeLookAreRefused)
+{
+    QTemporaryDir work;
+    const mergetest::ToolRun r = mergetest::mergeRun({"--mode", "fuzzy", "--header", "0", "--work", work.path(),
+                                                      src("rules1.xlsx"), src("looks.xlsx"), src("rules2.xlsx")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString out = r.out.join('\n');
+    EXPECT_TRUE(r.out.contains(src("rules1.xlsx") + "--------合并OK")) << out.toStdString();
+    EXPECT_TRUE(r.out.contains(src("looks.xlsx") + "--------不成功，需重新合并")) << out.toStdString();
+    EXPECT_TRUE(r.out.contains(src("rules2.xlsx") + "--------合并OK")) << out.toStdString();
+    QString error;
+    const Rules got = rulesOf(r.result, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(got.formats.contains(QStringLiteral("合并表!A5:B8 expression  $B5>$A5 italic "))) << got.formats.join('\n').toStdString();
+}
+
 // A whole-sheet copy carries every rule of the sheet as it was.
 TEST_F(ConditionalFormatFiles, SheetInsertCarriesEveryRule)
 {

@@ -90,3 +90,19 @@ with zipfile.ZipFile(os.path.join(out, "themed.xlsx"), "w", zipfile.ZIP_DEFLATED
             data = data[:start] + data[end:]
             data = data.replace(b"</worksheet>", ext + b"</worksheet>")
         z.writestr(info, data)
+
+# rules1 with a thousand rules sharing one look of 60,000 characters: 9 KB of file that would
+# hold 60 MB once every rule has its own copy.
+with zipfile.ZipFile(os.path.join(out, "rules1.xlsx")) as z:
+    members = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(os.path.join(out, "looks.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in members:
+        if info.filename == "xl/styles.xml":
+            data = data.replace(b'<b val="1"/>', b'<b val="1"/><name val="' + b"F" * 60000 + b'"/>', 1)
+        if info.filename == "xl/worksheets/sheet1.xml":
+            at = data.index(b"<conditionalFormatting")
+            rules = b"".join(b'<conditionalFormatting sqref="C%d"><cfRule type="expression" dxfId="1" priority="%d">'
+                             b"<formula>1</formula></cfRule></conditionalFormatting>" % (i % 4 + 1, i + 9)
+                             for i in range(1000))
+            data = data[:at] + rules + data[at:]
+        z.writestr(info, data)

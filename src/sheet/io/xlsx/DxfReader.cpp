@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kMaxElementsPerFormat = 256;
 // As for the other style elements: far past what real files hold.
 constexpr std::size_t kMaxFormats = 200000;
+// Elements kept over all formats: each costs a hundred bytes or so, far more than its text.
+constexpr std::size_t kMaxElements = 250000;
 
 using Elements = std::vector<DxfReader::Element>;
 
@@ -278,7 +280,7 @@ void DxfReader::startElement(int depth, std::string_view name, const char** attr
     }
     if (depth < 3 || m_formats.empty() || m_tooLarge.back())
         return;
-    if (m_formats.back().size() >= kMaxElementsPerFormat) {
+    if (m_formats.back().size() >= kMaxElementsPerFormat || ++m_elements > kMaxElements) {
         m_formats.back().clear();
         m_tooLarge.back() = true;
         return;
