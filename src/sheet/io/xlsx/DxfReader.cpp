@@ -163,9 +163,10 @@ void appendBorder(std::string& out, const Elements& els, std::size_t at, const R
     appendAttrs(out, els[at], kAttrs);
     out += '>';
     const auto kids = childrenOf(els, at, els[at].depth);
-    for (const auto& [side, alias] : kSides) {
+    for (const auto& names : kSides) {
+        const char* side = names.first;
         const auto it = std::find_if(kids.begin(), kids.end(), [&](std::size_t k) {
-            return els[k].name == side || els[k].name == alias;
+            return els[k].name == names.first || els[k].name == names.second;
         });
         if (it == kids.end())
             continue;
