@@ -106,6 +106,7 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
             m_comments.push_back({note.row - rect.firstRow, note.col - rect.firstCol, note.author, note.text});
     m_conditionalFormats = conditionalFormatsIn(sheet.conditionalFormats(), rect, sheet.grid());
     m_dataValidations = dataValidationsIn(sheet.dataValidations(), rect, sheet.grid());
+    offerListValues(m_dataValidations, sheet);
     m_full = true;
 }
 

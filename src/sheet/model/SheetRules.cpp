@@ -4,8 +4,11 @@
 #include "sheet/formula/FormulaReference.h"
 #include "sheet/formula/FormulaScope.h"
 #include "sheet/formula/FormulaShift.h"
+#include "sheet/model/Workbook.h"
+#include "sheet/model/Worksheet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <concepts>
 #include <optional>
 #include <type_traits>
@@ -71,7 +74,85 @@ bool keepOnlyLocal(ConditionalFormat& format)
     return !format.rules.empty();
 }
 
-bool keepOnlyLocal(DataValidation& v) { return staysOnItsSheet(v); }
+bool keepOnlyLocal(DataValidation& v)
+{
+    if (staysOnItsSheet(v))
+        return true;
+    if (v.type != "list" || v.listValues.empty())
+        return false;
+    v.formula1 = v.listValues;
+    return true;
+}
+
+// A literal list holds at most this many characters between its quotes.
+constexpr std::size_t kMaxListText = 255;
+
+// The cells a list's source names: one reference, straight or through a defined name.
+std::optional<std::pair<const Worksheet*, CellRect>> listSource(const std::string& text, const Worksheet& sheet)
+{
+    std::string body = text;
+    const Workbook& book = sheet.workbook();
+    const auto tokens = formula::tokenize(body);
+    if (tokens.size() == 1 && tokens[0].kind == formula::TokenKind::Name) {
+        const DefinedName* name = book.findName(tokens[0].text, &sheet);
+        if (!name)
+            return std::nullopt;
+        body = name->formula;
+        if (!body.empty() && body.front() == '=')
+            body.erase(0, 1);
+    }
+    const auto again = formula::tokenize(body);
+    if (again.size() != 1 || again[0].kind != formula::TokenKind::Reference)
+        return std::nullopt;
+    auto ref = formula::parseReference(again[0].text);
+    if (!ref || ref->external() || ref->threeD() || (ref->shape != formula::RefShape::Cell && ref->shape != formula::RefShape::Area))
+        return std::nullopt;
+    const Worksheet* source = ref->prefix.empty() ? &sheet : book.findSheet(ref->sheetName());
+    if (!source)
+        return std::nullopt;
+    formula::normalise(*ref);
+    if (ref->first.row < 0 || ref->first.col < 0)
+        return std::nullopt;
+    return std::make_pair(source, CellRect{RowIndex(ref->first.row), ColIndex(ref->first.col), RowIndex(ref->last.row),
+                                           ColIndex(ref->last.col)});
+}
+
+// "\"a,b,c\"" of the values the cells show; empty when an item holds a comma or a quote, or the
+// whole is too long for a literal list.
+std::string literalList(const Worksheet& ws, const CellRect& rect)
+{
+    std::string items;
+    const RowIndex rows = ws.rowCount();
+    for (RowIndex r = rect.firstRow; r <= rect.lastRow && r < rows; ++r) {
+        for (ColIndex c = rect.firstCol; c <= rect.lastCol; ++c) {
+            const Cell* cell = ws.cell(r, c);
+            if (!cell)
+                continue;
+            std::string item;
+            switch (cell->valueType()) {
+            case CellType::String: item = ws.stringOf(*cell); break;
+            case CellType::Number: {
+                char buf[32];
+                const auto res = std::to_chars(buf, buf + sizeof buf, cell->v.number);
+                item.assign(buf, res.ptr);
+                break;
+            }
+            case CellType::Boolean: item = cell->v.boolean ? "TRUE" : "FALSE"; break;
+            default: continue;
+            }
+            if (item.empty())
+                continue;
+            if (item.find_first_of(",\"") != std::string::npos)
+                return {};
+            if (!items.empty())
+                items += ',';
+            items += item;
+            if (items.size() > kMaxListText)
+                return {};
+        }
+    }
+    return items.empty() ? std::string() : "\"" + items + "\"";
+}
 
 std::optional<CellRect> intersection(const CellRect& a, const CellRect& b)
 {
@@ -151,7 +232,8 @@ bool sameApartFromRanges(const DataValidation& a, const DataValidation& b)
     return a.type == b.type && a.op == b.op && a.errorStyle == b.errorStyle && a.allowBlank == b.allowBlank
         && a.showDropDown == b.showDropDown && a.showInputMessage == b.showInputMessage
         && a.showErrorMessage == b.showErrorMessage && a.errorTitle == b.errorTitle && a.error == b.error
-        && a.promptTitle == b.promptTitle && a.prompt == b.prompt && a.formula1 == b.formula1 && a.formula2 == b.formula2;
+        && a.promptTitle == b.promptTitle && a.prompt == b.prompt && a.formula1 == b.formula1 && a.formula2 == b.formula2
+        && a.listValues == b.listValues;
 }
 
 // Adds `incoming`'s ranges to a recent rule that does the same (its formulas read the same once
@@ -340,6 +422,16 @@ std::vector<T> copied(const std::vector<T>& all, GridLimits grid, bool otherBook
 }
 
 } // namespace
+
+void offerListValues(std::vector<DataValidation>& validations, const Worksheet& sheet)
+{
+    for (DataValidation& v : validations) {
+        if (v.type != "list" || v.formula1.empty() || staysOnItsSheet(v))
+            continue;
+        if (const auto source = listSource(v.formula1, sheet))
+            v.listValues = literalList(*source->first, source->second);
+    }
+}
 
 CellRect anchorOf(const std::vector<CellRect>& ranges)
 {

@@ -74,7 +74,16 @@ struct DataValidation {
     bool showErrorMessage = false;
     std::string errorTitle, error, promptTitle, prompt;
     std::string formula1, formula2;   // A1 text without "=", relative to the anchor cell
+    // A list whose items lie beyond its sheet (another sheet, a name), as the literal list
+    // ("\"a,b,c\"") of the items it offered: what it becomes in another workbook. Empty when
+    // unknown or when the items do not fit a literal list.
+    std::string listValues;
 };
+
+class Worksheet;
+
+// Fills in listValues of the lists of `sheet` (copies of its validations) that reach beyond it.
+void offerListValues(std::vector<DataValidation>& validations, const Worksheet& sheet);
 
 // The cell relative references of a rule's formulas are counted from: the top-left cell of the
 // range that starts first (topmost, then leftmost).
@@ -91,8 +100,8 @@ std::vector<DataValidation> dataValidationsIn(const std::vector<DataValidation>&
 
 // Rules cut by conditionalFormatsIn placed with the block's top-left at (r0, c0): ranges move
 // there, formulas by (dRow, dCol) like any pasted formula (#REF! off `grid`). With
-// `otherBook`, a rule whose formulas reach beyond their sheet is left out: what they need is
-// not in the workbook they land in.
+// `otherBook`, a rule whose formulas reach beyond their sheet is left out (a list, when it can,
+// becomes the literal list of its items): what they need is not in the workbook they land in.
 void placeRules(std::vector<ConditionalFormat>& into, const std::vector<ConditionalFormat>& block, RowIndex r0,
                 ColIndex c0, long dRow, long dCol, GridLimits grid, bool otherBook);
 void placeRules(std::vector<DataValidation>& into, const std::vector<DataValidation>& block, RowIndex r0,

@@ -249,7 +249,10 @@ void Worksheet::copyContentFrom(const Worksheet& source, bool otherBook)
         if (n.row < g.rows && n.col < g.cols)
             m_comments.push_back(n);
     m_conditionalFormats = copiedRules(source.m_conditionalFormats, g, otherBook);
-    m_dataValidations = copiedRules(source.m_dataValidations, g, otherBook);
+    std::vector<DataValidation> validations = source.m_dataValidations;
+    if (otherBook)
+        offerListValues(validations, source);
+    m_dataValidations = copiedRules(validations, g, otherBook);
 
     // Formula texts are copied once each, even where cells share one.
     std::vector<std::uint32_t> index(source.m_formulas.size(), 0);

@@ -45,6 +45,8 @@ for ws in wb.worksheets:
                     look += "bold"
                 if rule.dxf.font is not None and rule.dxf.font.i:
                     look += "italic"
+                if rule.dxf.font is not None and rule.dxf.font.color is not None:
+                    look += "colour=" + colour(rule.dxf.font.color)
             scale = ""
             if rule.colorScale is not None:
                 scale = ",".join(v.type for v in rule.colorScale.cfvo) + ":" + ",".join(

@@ -31,7 +31,7 @@ for n in (1, 2):
     listed = DataValidation(type="list", formula1='"a,b,c"', allow_blank=True)
     whole = DataValidation(type="whole", operator="between", formula1="1", formula2="10",
                            showErrorMessage=True, errorTitle="Bad", error="1-10 only & <ok>")
-    custom = DataValidation(type="custom", formula1="ISNUMBER(B1)", showInputMessage=True, prompt="a number %d" % n)
+    custom = DataValidation(type="custom", formula1="ISNUMBER(B1)", showInputMessage=True, prompt="a number %d" % n + "\nor blank" * (n == 2))
     for dv, ref in ((listed, "C1:C4"), (whole, "A1:A4"), (custom, "B1:B4")):
         ws.add_data_validation(dv)
         dv.add(ref)
@@ -59,4 +59,50 @@ with zipfile.ZipFile(os.path.join(out, "broken.xlsx"), "w", zipfile.ZIP_DEFLATED
             data = data[:at] + bad_rules + data[at:]
             at = data.index(b"<dataValidation ")
             data = data[:at] + bad_validations + data[at:]
+        z.writestr(info, data)
+
+# rules2 with looks in theme and palette colours, which the result's own theme must not change,
+# and its custom validation in the extension list's form.
+with zipfile.ZipFile(os.path.join(out, "rules2.xlsx")) as z:
+    members = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(os.path.join(out, "themed.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in members:
+        if info.filename == "xl/styles.xml":
+            dxfs = data.index(b"<dxfs")
+            head, tail = data[:dxfs], data[dxfs:]
+            tail = tail.replace(b'<bgColor rgb="FFFF0000"/>', b'<bgColor theme="4"/>', 1)
+            tail = tail.replace(b'<i val="1"/>', b'<i val="1"/><color indexed="10"/>', 1)
+            assert b'theme="4"' in tail and b'indexed="10"' in tail
+            data = head + tail
+        if info.filename == "xl/worksheets/sheet1.xml":
+            start = data.index(b'<dataValidation sqref="B1:B4"')
+            end = data.index(b"</dataValidation>", start) + len(b"</dataValidation>")
+            item = data[start:end].replace(b' sqref="B1:B4"', b"")
+            item = item.replace(b"<dataValidation", b"<x14:dataValidation", 1)
+            item = item.replace(b"<formula1>ISNUMBER(B1)</formula1>",
+                                b"<x14:formula1><xm:f>ISNUMBER(B1)</xm:f></x14:formula1><xm:sqref>B1:B4</xm:sqref>")
+            item = item.replace(b"</dataValidation>", b"</x14:dataValidation>")
+            assert b"<xm:f>" in item
+            ext = (b'<extLst><ext uri="{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}" '
+                   b'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+                   b'<x14:dataValidations count="1" xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+                   + item + b"</x14:dataValidations></ext></extLst>")
+            data = data[:start] + data[end:]
+            data = data.replace(b"</worksheet>", ext + b"</worksheet>")
+        z.writestr(info, data)
+
+# rules1 with a thousand rules sharing one look of 60,000 characters: 9 KB of file that would
+# hold 60 MB once every rule has its own copy.
+with zipfile.ZipFile(os.path.join(out, "rules1.xlsx")) as z:
+    members = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(os.path.join(out, "looks.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in members:
+        if info.filename == "xl/styles.xml":
+            data = data.replace(b'<b val="1"/>', b'<b val="1"/><name val="' + b"F" * 60000 + b'"/>', 1)
+        if info.filename == "xl/worksheets/sheet1.xml":
+            at = data.index(b"<conditionalFormatting")
+            rules = b"".join(b'<conditionalFormatting sqref="C%d"><cfRule type="expression" dxfId="1" priority="%d">'
+                             b"<formula>1</formula></cfRule></conditionalFormatting>" % (i % 4 + 1, i + 9)
+                             for i in range(1000))
+            data = data[:at] + rules + data[at:]
         z.writestr(info, data)

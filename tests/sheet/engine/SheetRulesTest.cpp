@@ -119,6 +119,40 @@ TEST_F(SheetRulesTest, FullPasteCarriesRulesClippedMovedAndReplacesThoseUndernea
     EXPECT_TRUE(values.dataValidations().empty());
 }
 
+// A list whose items lie on another sheet (straight or through a name) becomes the literal list
+// of its items in another workbook, where that sheet is not; one whose items a literal list
+// cannot hold goes. Within its own workbook it keeps its reference.
+TEST_F(SheetRulesTest, ListFromAnotherSheetBecomesItsItemsInAnotherWorkbook)
+{
+    Workbook& source = newBook();
+    Worksheet& data = source.worksheets(1);
+    data.setName("Data");
+    Worksheet& lists = source.worksheets().Add();
+    lists.setName("Lists");
+    lists.setString(0, 0, "a");
+    lists.setString(1, 0, "b");
+    lists.setNumber(2, 0, 3);
+    lists.setString(0, 1, "x,y");
+    source.definedNames.push_back({"Choices", "Lists!$B$1:$B$2", nullptr});
+    data.setNumber(0, 0, 1);
+    data.dataValidations().push_back(listValidation({{0, 0, 1, 0}}, "Lists!$A$1:$A$3"));
+    data.dataValidations().push_back(listValidation({{0, 1, 1, 1}}, "Choices"));
+
+    Workbook& result = newBook();
+    Worksheet& target = result.worksheets(1);
+    data.Range("A1:B2").Copy();
+    target.Range("C3").Select();
+    target.Paste();
+    EXPECT_EQ(shown(target.dataValidations()), (std::vector<Shown>{{{{2, 2, 3, 2}}, {"\"a,b,3\""}}}));
+
+    Worksheet& same = source.worksheets().Add();
+    data.Range("A1:B2").Copy();
+    same.Range("A1").Select();
+    same.Paste();
+    EXPECT_EQ(shown(same.dataValidations()),
+              (std::vector<Shown>{{{{0, 0, 1, 0}}, {"Lists!$A$1:$A$3"}}, {{{0, 1, 1, 1}}, {"Choices"}}}));
+}
+
 // A reference a move pushes off the grid becomes #REF!, like in any pasted formula.
 TEST_F(SheetRulesTest, ReferenceLeavingTheGridBecomesRefError)
 {

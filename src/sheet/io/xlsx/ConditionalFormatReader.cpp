@@ -1,8 +1,10 @@
 #include "sheet/io/xlsx/ConditionalFormatReader.h"
 
 #include "sheet/io/xlsx/WorkbookReader.h"
+#include "sheet/io/xlsx/XString.h"
 #include "sheet/io/xlsx/XmlParser.h"
 #include "sheet/model/Address.h"
+#include "sheet/model/SheetError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +16,9 @@ namespace {
 
 // A rule gives no more thresholds or colours than an icon set of five.
 constexpr std::size_t kMaxThresholds = 16;
+// Each rule holds its own copy of its look: a sheet of many rules pointing at one large look
+// would otherwise grow far past the file's size.
+constexpr std::size_t kMaxFormatBytes = std::size_t(32) << 20;
 
 template <std::size_t N>
 bool oneOf(std::string_view s, const char* const (&names)[N])
@@ -144,11 +149,19 @@ void ConditionalFormatReader::startRule(const char** attrs)
             std::size_t id = 0;
             const auto res = std::from_chars(value, value + std::strlen(value), id);
             if (res.ec == std::errc() && id < m_dxfs.size() && !m_dxfs[id].empty()) {
+                const DifferentialFormat& look = m_dxfs[id];
+                m_formatBytes += look.font.size() + look.numFmt.size() + look.rest.size();
+                if (m_formatBytes > kMaxFormatBytes)
+                    throw SheetError(ErrorKind::LimitExceeded,
+                                     "the conditional formats of the sheet hold more than "
+                                         + std::to_string(kMaxFormatBytes >> 20) + " MB of cell looks",
+                                     "conditional formats");
                 m_rule.hasFormat = true;
-                m_rule.format = m_dxfs[id];
+                m_rule.format = look;
             }
         } else if (oneOf(key, kRuleAttributes)) {
             m_rule.attributes.emplace_back(std::string(key), value);
+            decodeXString(m_rule.attributes.back().second);
         }
     }
     if (!oneOf(m_rule.type, kRuleTypes) || (!m_rule.op.empty() && !oneOf(m_rule.op, kOperators)))

@@ -49,6 +49,7 @@ private:
     ConditionalFormat m_format;
     ConditionalRule m_rule;
     std::string m_text;
+    std::size_t m_formatBytes = 0;   // looks copied into rules so far
 };
 
 } // namespace sheet::io::xlsx

@@ -2,6 +2,7 @@
 
 #include "sheet/io/xlsx/ConditionalFormatReader.h"
 #include "sheet/io/xlsx/WorkbookReader.h"
+#include "sheet/io/xlsx/XString.h"
 #include "sheet/io/xlsx/XmlParser.h"
 
 #include <algorithm>
@@ -27,15 +28,19 @@ constexpr const char* kErrorStyles[] = {"", "stop", "warning", "information"};
 bool DataValidationReader::startElement(int depth, std::string_view name, const char** attrs)
 {
     if (!m_inList) {
-        if (depth != 2 || name != "dataValidations")
+        // <worksheet><extLst><ext><x14:dataValidations> for the extension form.
+        if ((depth != 2 && depth != 4) || name != "dataValidations")
             return false;
         m_inList = true;
+        m_base = depth;
+        m_extension = depth == 4;
         return true;
     }
-    if (depth == 3 && name == "dataValidation") {
+    if (depth == m_base + 1 && name == "dataValidation") {
         m_inItem = true;
         m_bad = false;
         m_item = {};
+        m_sqref.clear();
         for (; *attrs; attrs += 2) {
             const std::string_view key = localName(attrs[0]);
             const char* v = attrs[1];
@@ -52,13 +57,24 @@ bool DataValidationReader::startElement(int depth, std::string_view name, const 
             else if (key == "prompt") m_item.prompt = v;
             else if (key == "sqref") parseSqref(v, m_item.ranges);
         }
+        // Messages store line breaks and other controls as "_xHHHH_".
+        for (std::string* text : {&m_item.errorTitle, &m_item.error, &m_item.promptTitle, &m_item.prompt})
+            decodeXString(*text);
         if (m_item.type == "none")
             m_item.type.clear();
         if (!oneOf(m_item.type, kTypes) || !oneOf(m_item.op, kOperators) || !oneOf(m_item.errorStyle, kErrorStyles))
             m_bad = true;
-    } else if (m_inItem && depth == 4 && (name == "formula1" || name == "formula2")) {
-        m_capture = name == "formula1" ? &m_item.formula1 : &m_item.formula2;
-        m_capture->clear();
+    } else if (m_inItem && depth == m_base + 2 && (name == "formula1" || name == "formula2")) {
+        std::string* formula = name == "formula1" ? &m_item.formula1 : &m_item.formula2;
+        formula->clear();
+        if (m_extension)
+            m_formula = formula;
+        else
+            m_capture = formula;
+    } else if (m_inItem && m_extension && depth == m_base + 2 && name == "sqref") {
+        m_capture = &m_sqref;
+    } else if (m_inItem && m_extension && depth == m_base + 3 && name == "f" && m_formula) {
+        m_capture = m_formula;
     }
     return true;
 }
@@ -67,23 +83,30 @@ bool DataValidationReader::endElement(int depth, std::string_view /*name*/)
 {
     if (!m_inList)
         return false;
-    if (depth == 2) {
+    if (depth == m_base) {
         m_inList = false;
-    } else if (depth == 3 && m_inItem) {
+    } else if (depth == m_base + 1 && m_inItem) {
         m_inItem = false;
+        if (m_extension)
+            parseSqref(m_sqref, m_item.ranges);
         if (!m_bad && !m_item.ranges.empty())
             m_into.push_back(std::move(m_item));
-    } else if (depth == 4 && m_capture) {
-        if (m_capture->size() > kMaxRuleFormulaLength)
+    } else if (depth > m_base + 1 && m_capture) {
+        if (m_capture != &m_sqref && m_capture->size() > kMaxRuleFormulaLength)
             m_bad = true;
         m_capture = nullptr;
+        m_formula = depth == m_base + 2 ? nullptr : m_formula;
+    } else if (depth == m_base + 2) {
+        m_formula = nullptr;
     }
     return true;
 }
 
 void DataValidationReader::characters(std::string_view text)
 {
-    if (m_capture->size() <= kMaxRuleFormulaLength)
+    if (m_capture == &m_sqref)
+        m_sqref.append(text);   // as long as the file makes it
+    else if (m_capture->size() <= kMaxRuleFormulaLength)
         m_capture->append(text.substr(0, kMaxRuleFormulaLength + 1 - m_capture->size()));
 }
 

@@ -9,8 +9,9 @@
 namespace sheet::io::xlsx {
 
 // The <dataValidations> of a worksheet part, fed by the sheet reader like
-// ConditionalFormatReader. A validation that does not read (no range, a formula too long) is
-// left out on its own; those of extensions are not read.
+// ConditionalFormatReader, and those of the extension list (x14:dataValidations, where files
+// keep lists on other sheets, their formulas in <xm:f> and ranges in <xm:sqref>). A validation
+// that does not read (no range, a formula too long) is left out on its own.
 class DataValidationReader {
 public:
     explicit DataValidationReader(std::vector<DataValidation>& into) : m_into(into) {}
@@ -24,7 +25,11 @@ private:
     bool m_inList = false;
     bool m_inItem = false;
     bool m_bad = false;
+    bool m_extension = false;   // the extension list's form
+    int m_base = 0;             // depth of <dataValidations>
     std::string* m_capture = nullptr;
+    std::string* m_formula = nullptr;   // extension form: the formula its <xm:f> fills
+    std::string m_sqref;
     DataValidation m_item;
 };
 

@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kMaxElementsPerFormat = 256;
 // As for the other style elements: far past what real files hold.
 constexpr std::size_t kMaxFormats = 200000;
+// Elements kept over all formats: each costs a hundred bytes or so, far more than its text.
+constexpr std::size_t kMaxElements = 250000;
 
 using Elements = std::vector<DxfReader::Element>;
 
@@ -161,9 +163,10 @@ void appendBorder(std::string& out, const Elements& els, std::size_t at, const R
     appendAttrs(out, els[at], kAttrs);
     out += '>';
     const auto kids = childrenOf(els, at, els[at].depth);
-    for (const auto& [side, alias] : kSides) {
+    for (const auto& names : kSides) {
+        const char* side = names.first;
         const auto it = std::find_if(kids.begin(), kids.end(), [&](std::size_t k) {
-            return els[k].name == side || els[k].name == alias;
+            return els[k].name == names.first || els[k].name == names.second;
         });
         if (it == kids.end())
             continue;
@@ -278,7 +281,7 @@ void DxfReader::startElement(int depth, std::string_view name, const char** attr
     }
     if (depth < 3 || m_formats.empty() || m_tooLarge.back())
         return;
-    if (m_formats.back().size() >= kMaxElementsPerFormat) {
+    if (m_formats.back().size() >= kMaxElementsPerFormat || ++m_elements > kMaxElements) {
         m_formats.back().clear();
         m_tooLarge.back() = true;
         return;

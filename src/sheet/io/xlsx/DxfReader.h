@@ -42,6 +42,7 @@ public:
 private:
     std::vector<std::vector<Element>> m_formats;
     std::vector<bool> m_tooLarge;
+    std::size_t m_elements = 0;
 };
 
 } // namespace sheet::io::xlsx
