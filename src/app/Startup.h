@@ -22,7 +22,13 @@ void prepareProcess();
 // texts for standard dialog buttons.
 void configureApplication(QApplication& application);
 
-// The main window as the program starts it: loaded and shown.
+// The main window as the program starts it: loaded and shown, every page built (pages 1 to 6
+// right after the first frame, see finishPages) and every start button connected.
 std::unique_ptr<workbench::Form1> createMainWindow(platform::Services& services);
+
+// Lets the shown window paint its first frame and build the rest of its pages after it; waits at
+// most kFirstFrameWaitMs for that frame, then builds them anyway.
+void finishPages(workbench::Form1& window);
+inline constexpr int kFirstFrameWaitMs = 1000;
 
 } // namespace app
