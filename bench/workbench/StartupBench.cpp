@@ -32,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 1.5;
-constexpr int kRounds = 7;
+constexpr int kDefaultRounds = 7;
 
 struct Program {
     const char* label;
@@ -254,8 +254,10 @@ double median(std::vector<double> values)
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
+    // More rounds (the first argument) steady the medians on a busy machine.
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     benchx::XDisplay display;
     if (!display.ok())
         return 1;
@@ -274,7 +276,7 @@ int main()
 
     std::printf("display %s%s\n", display.name().c_str(), display.ownServer() ? " (private Xvfb, no window manager)" : "");
     std::vector<std::vector<Start>> starts(programs.size());
-    for (int round = 0; round <= kRounds; ++round) {
+    for (int round = 0; round <= rounds; ++round) {
         for (size_t p = 0; p < programs.size(); ++p) {
             const Start start = startOnce(x, programs[p], home);
             if (start.mappedMs < 0) {
@@ -294,9 +296,10 @@ int main()
     for (size_t p = 0; p < programs.size(); ++p) {
         std::printf("%-16s start to mapped main window: median %7.1f ms  (", programs[p].label,
                     median(column(p, &Start::mappedMs)));
-        for (double t : column(p, &Start::mappedMs))
-            std::printf(" %.0f", t);
-        std::printf(" )\n");
+        if (rounds <= 12)
+            for (double t : column(p, &Start::mappedMs))
+                std::printf(" %.0f", t);
+        std::printf(" %d rounds )\n", rounds);
     }
     const double bare = median(column(0, &Start::mappedMs));
     const double merger = median(column(1, &Start::mappedMs));

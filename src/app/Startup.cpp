@@ -5,6 +5,8 @@
 #include "workbench/MergeLauncher.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QPointer>
@@ -14,6 +16,9 @@
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
+#ifdef MERGER_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
 #endif
 
 namespace app {
@@ -44,6 +49,23 @@ void configureApplication(QApplication& application)
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         application.installTranslator(translator);
+}
+
+std::jthread prepareFontsInBackground()
+{
+#ifdef MERGER_HAVE_FONTCONFIG
+    return std::jthread([] { FcInit(); });
+#else
+    return {};
+#endif
+}
+
+std::jthread warmUpInBackground()
+{
+    return std::jthread([] {
+        QFontDatabase::families();
+        QImageReader::supportedImageFormats();
+    });
 }
 
 std::unique_ptr<workbench::Form1> createMainWindow(platform::Services& services)

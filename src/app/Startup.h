@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 class QApplication;
 
@@ -21,6 +22,14 @@ void prepareProcess();
 // Names for the settings, the Fusion style, a font with Chinese glyphs and Qt's own Chinese
 // texts for standard dialog buttons.
 void configureApplication(QApplication& application);
+
+// Start-up work the main window's first frame needs, done on threads of their own while the main
+// thread goes on; each returned thread joins when it is destroyed.
+// Before the QApplication: fontconfig's configuration and font caches, while the application
+// connects to the display.
+std::jthread prepareFontsInBackground();
+// After it: Qt's font database and its image plugins, while the main window is built.
+std::jthread warmUpInBackground();
 
 // The main window as the program starts it: loaded and shown, every page built (pages 1 to 6
 // right after the first frame, see finishPages) and every start button connected.
