@@ -313,6 +313,12 @@ int main(int argc, char* argv[])
         std::printf("%-16s first frame %7.1f ms   main-thread CPU until mapped %6.1f ms\n", programs[p].label,
                     median(column(p, &Start::paintedMs)), median(column(p, &Start::cpuMs)));
     std::printf("CPU ratio %.2f\n", median(column(1, &Start::cpuMs)) / median(column(0, &Start::cpuMs)));
+    // Each round starts the two one after the other: the ratio within a round is spared most of
+    // the load that comes and goes on a shared machine.
+    std::vector<double> paired;
+    for (size_t r = 0; r < starts[0].size(); ++r)
+        paired.push_back(starts[1][r].mappedMs / starts[0][r].mappedMs);
+    std::printf("median of the rounds' own ratios %.2f\n", median(paired));
     std::printf("The bare window draws no text and no picture: it never loads a font (fontconfig and the\n"
                 "Chinese font, which every window with text pays once) nor Qt's image plugins (which the\n"
                 "frames' style pictures need). Both count in the program's figures.\n");

@@ -5,6 +5,7 @@
 #include "workbench/MergeLauncher.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QEventLoop>
@@ -39,6 +40,9 @@ void configureApplication(QApplication& application)
     QCoreApplication::setApplicationName(QStringLiteral("OSKEL"));
 
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The menu bar stays inside the main window (see Form1); without this, creating it would first
+    // ask the desktop over D-Bus for a global menu that is never used.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 
     // Named explicitly: left to fontconfig, CJK text may come out in Japanese glyph forms.
     QFont font(QStringLiteral("WenQuanYi Zen Hei"));
@@ -60,12 +64,18 @@ std::jthread prepareFontsInBackground()
 #endif
 }
 
-std::jthread warmUpInBackground()
+std::vector<std::jthread> warmUpInBackground()
 {
-    return std::jthread([] {
+    std::vector<std::jthread> threads;
+    // The first widget that reports to the accessibility tools connects the application to the
+    // session bus, which can take long (without a bus, D-Bus tries to start one); the connection
+    // is made here meanwhile, and the main thread finds it made or under way.
+    threads.emplace_back([] { QDBusConnection::sessionBus(); });
+    threads.emplace_back([] {
         QFontDatabase::families();
         QImageReader::supportedImageFormats();
     });
+    return threads;
 }
 
 std::unique_ptr<workbench::Form1> createMainWindow(platform::Services& services)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 class QApplication;
 
@@ -28,8 +29,9 @@ void configureApplication(QApplication& application);
 // Before the QApplication: fontconfig's configuration and font caches, while the application
 // connects to the display.
 std::jthread prepareFontsInBackground();
-// After it: Qt's font database and its image plugins, while the main window is built.
-std::jthread warmUpInBackground();
+// After it: the session bus connection, Qt's font database and its image plugins, while the main
+// window is built.
+std::vector<std::jthread> warmUpInBackground();
 
 // The main window as the program starts it: loaded and shown, every page built (pages 1 to 6
 // right after the first frame, see finishPages) and every start button connected.
