@@ -71,10 +71,8 @@ std::vector<std::jthread> warmUpInBackground()
     // session bus, which can take long (without a bus, D-Bus tries to start one); the connection
     // is made here meanwhile, and the main thread finds it made or under way.
     threads.emplace_back([] { QDBusConnection::sessionBus(); });
-    threads.emplace_back([] {
-        QFontDatabase::families();
-        QImageReader::supportedImageFormats();
-    });
+    threads.emplace_back([] { QFontDatabase::families(); });
+    threads.emplace_back([] { QImageReader::supportedImageFormats(); });
     return threads;
 }
 

@@ -96,8 +96,10 @@ Form1::Form1(platform::Services& services, QWidget* parent, PageBuilding buildin
     client->setFixedSize(clientSize());
     setCentralWidget(client);
 
-    buildMenu();
+    // Page 0 before the menu bar: the bar's first icon loads Qt's image plugins, which start-up
+    // may be loading on another thread meanwhile.
     buildPages(client);
+    buildMenu();
     buildMergeOptions(client);
     buildHiddenControls(client);
     if (building == PageBuilding::AllAtOnce)
