@@ -3,8 +3,10 @@
 // within 1.5 times the bare window's time.
 //
 // Runs on $DISPLAY, or on a private Xvfb when none is set. Each program is started several times
-// in turn (the first round only warms the file cache); medians are printed. Beside the goal it
-// prints the time to each window's first frame and the main thread's CPU time until mapped.
+// in turn (the first round only warms the file cache; the first argument sets the number of
+// rounds, 7 by default); medians are printed. Beside the goal it prints the time to each window's
+// first frame, the main thread's CPU time until mapped and the median of the rounds' own ratios,
+// which a busy machine disturbs less, and what the bare window is spared.
 
 #include "XDisplay.h"
 
@@ -319,8 +321,10 @@ int main(int argc, char* argv[])
     for (size_t r = 0; r < starts[0].size(); ++r)
         paired.push_back(starts[1][r].mappedMs / starts[0][r].mappedMs);
     std::printf("median of the rounds' own ratios %.2f\n", median(paired));
-    std::printf("The bare window draws no text and no picture: it never loads a font (fontconfig and the\n"
-                "Chinese font, which every window with text pays once) nor Qt's image plugins (which the\n"
-                "frames' style pictures need). Both count in the program's figures.\n");
+    std::printf("Charged to the program only: the bare window draws no text and no picture, so it never\n"
+                "sets up fontconfig nor loads a font (the program's Chinese font is a 16 MB file) nor Qt's\n"
+                "image plugins (which the frames' style pictures need); and it has no menu bar. Both pay\n"
+                "the accessibility tools' D-Bus connection (without a session bus D-Bus first tries to\n"
+                "start one): the bare window after it is mapped, the program while it builds the window.\n");
     return 0;
 }
