@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev libgl-dev libx11-dev xvfb
   libisal-dev libzip-dev libexpat1-dev zlib1g-dev
-  fonts-wqy-zenhei qt6-translations-l10n
+  fonts-wqy-zenhei qt6-translations-l10n libfontconfig-dev
   clang libclang-rt-14-dev libssl-dev python3-msoffcrypto-tool gnumeric
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-xlrd python3-xlwt gnumeric libxml2-utils

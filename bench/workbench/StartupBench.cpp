@@ -3,7 +3,10 @@
 // within 1.5 times the bare window's time.
 //
 // Runs on $DISPLAY, or on a private Xvfb when none is set. Each program is started several times
-// in turn (the first round only warms the file cache); medians are printed.
+// in turn (the first round only warms the file cache; the first argument sets the number of
+// rounds, 7 by default); medians are printed. Beside the goal it prints the time to each window's
+// first frame, the main thread's CPU time until mapped and the median of the rounds' own ratios,
+// which a busy machine disturbs less, and what the bare window is spared.
 
 #include "XDisplay.h"
 
@@ -31,7 +34,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 1.5;
-constexpr int kRounds = 7;
+constexpr int kDefaultRounds = 7;
 
 struct Program {
     const char* label;
@@ -57,9 +60,15 @@ public:
 
     bool ok() const { return m_ok; }
 
+    struct Mapped {
+        Clock::time_point at;
+        xcb_window_t window = 0;  // the titled window itself, not a window-manager frame
+        double cpuMs = 0;         // the program's main thread on the CPU until then
+    };
+
     // Waits for a top-level window (or a window-manager frame holding it) titled `title` to be
     // mapped; nullopt when none is within `limit`.
-    std::optional<Clock::time_point> waitForMapped(const std::string& title, std::chrono::seconds limit)
+    std::optional<Mapped> waitForMapped(const std::string& title, pid_t program, std::chrono::seconds limit)
     {
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
@@ -68,11 +77,52 @@ public:
                 const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
                 const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
                 std::free(event);
-                if (mapped && (titled(window, title) || childTitled(window, title)))
-                    return now;
+                if (!mapped)
+                    continue;
+                // Read before the title look-ups below, which take round trips while it runs on.
+                const double cpuMs = mainThreadCpuMs(program);
+                if (titled(window, title))
+                    return Mapped{now, window, cpuMs};
+                if (const xcb_window_t client = childTitled(window, title))
+                    return Mapped{now, client, cpuMs};
             }
             pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
             poll(&wait, 1, 50);
+        }
+        return std::nullopt;
+    }
+
+    // Waits for the mapped window's first frame: a strip along its bottom edge, where both windows
+    // show their background, turns from what the screen held (black on a bare X server) to
+    // something painted. nullopt when that does not happen within `limit`.
+    std::optional<Clock::time_point> waitForPainted(xcb_window_t window, std::chrono::seconds limit)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (!geometry)
+            return std::nullopt;
+        const int16_t top = int16_t(std::max(0, geometry->height - 4));
+        const uint16_t width = std::min<uint16_t>(geometry->width, 64);
+        std::free(geometry);
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            xcb_get_image_reply_t* image = xcb_get_image_reply(
+                m_connection, xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, top, width, 2, ~0u),
+                nullptr);
+            const auto now = Clock::now();
+            bool painted = false;
+            if (image && image->depth == 24) {
+                const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+                const int count = xcb_get_image_data_length(image) / 4;
+                for (int i = 0; i < count && !painted; ++i) {
+                    const uint32_t rgb = pixels[i] & 0xffffff;
+                    painted = rgb != 0 && rgb != 0xffffff;
+                }
+            }
+            std::free(image);
+            if (painted)
+                return now;
+            usleep(500);
         }
         return std::nullopt;
     }
@@ -111,17 +161,31 @@ private:
         return property(window, m_netWmName) == title || property(window, xcb_atom_t(XCB_ATOM_WM_NAME)) == title;
     }
 
-    bool childTitled(xcb_window_t window, const std::string& title)
+    xcb_window_t childTitled(xcb_window_t window, const std::string& title)
     {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
         if (!tree)
-            return false;
-        bool found = false;
+            return 0;
+        xcb_window_t found = 0;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
-            found = titled(children[i], title);
+            if (titled(children[i], title))
+                found = children[i];
         std::free(tree);
         return found;
+    }
+
+    // Time on the CPU of the process's first thread, from /proc/PID/schedstat (nanoseconds).
+    static double mainThreadCpuMs(pid_t program)
+    {
+        const std::string path = "/proc/" + std::to_string(program) + "/schedstat";
+        double ns = -1;
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            if (std::fscanf(file, "%lf", &ns) != 1)
+                ns = -1;
+            std::fclose(file);
+        }
+        return ns < 0 ? -1 : ns / 1e6;
     }
 
     xcb_connection_t* m_connection = nullptr;
@@ -130,8 +194,14 @@ private:
     bool m_ok = false;
 };
 
-// One start: milliseconds to the mapped window, or a negative number when it never came.
-double startOnce(XWatch& x, const Program& program, const std::string& home)
+struct Start {
+    double mappedMs = -1;  // process start to the main window mapped
+    double paintedMs = -1; // process start to its first frame on the screen
+    double cpuMs = -1;     // main-thread CPU time until mapped
+};
+
+// One start; mappedMs stays negative when no window came.
+Start startOnce(XWatch& x, const Program& program, const std::string& home)
 {
     x.drain();
     std::vector<std::string> env;
@@ -159,16 +229,23 @@ double startOnce(XWatch& x, const Program& program, const std::string& home)
     const int failed = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
     if (failed != 0)
-        return -1;
-    const auto mapped = x.waitForMapped(program.title, std::chrono::seconds(60));
+        return {};
+    const auto mapped = x.waitForMapped(program.title, child, std::chrono::seconds(60));
+    const auto painted = mapped ? x.waitForPainted(mapped->window, std::chrono::seconds(10)) : std::nullopt;
     // Let it settle a moment, as a user would look at it, then end the whole group.
     usleep(300 * 1000);
     kill(-child, SIGKILL);
     waitpid(child, nullptr, 0);
     usleep(300 * 1000);
+    Start start;
     if (!mapped)
-        return -1;
-    return std::chrono::duration<double, std::milli>(*mapped - started).count();
+        return start;
+    const auto since = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - started).count(); };
+    start.mappedMs = since(mapped->at);
+    start.cpuMs = mapped->cpuMs;
+    if (painted)
+        start.paintedMs = since(*painted);
+    return start;
 }
 
 double median(std::vector<double> values)
@@ -179,8 +256,10 @@ double median(std::vector<double> values)
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
+    // More rounds (the first argument) steady the medians on a busy machine.
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     benchx::XDisplay display;
     if (!display.ok())
         return 1;
@@ -198,27 +277,54 @@ int main()
     std::filesystem::create_directories(home);
 
     std::printf("display %s%s\n", display.name().c_str(), display.ownServer() ? " (private Xvfb, no window manager)" : "");
-    std::vector<std::vector<double>> times(programs.size());
-    for (int round = 0; round <= kRounds; ++round) {
+    std::vector<std::vector<Start>> starts(programs.size());
+    for (int round = 0; round <= rounds; ++round) {
         for (size_t p = 0; p < programs.size(); ++p) {
-            const double ms = startOnce(x, programs[p], home);
-            if (ms < 0) {
+            const Start start = startOnce(x, programs[p], home);
+            if (start.mappedMs < 0) {
                 std::fprintf(stderr, "%s: no window was mapped\n", programs[p].label);
                 return 1;
             }
             if (round > 0)
-                times[p].push_back(ms);
+                starts[p].push_back(start);
         }
     }
-    const double bare = median(times[0]);
-    const double merger = median(times[1]);
+    const auto column = [&](size_t p, double Start::*figure) {
+        std::vector<double> values;
+        for (const Start& start : starts[p])
+            values.push_back(start.*figure);
+        return values;
+    };
     for (size_t p = 0; p < programs.size(); ++p) {
-        std::printf("%-16s start to mapped main window: median %7.1f ms  (", programs[p].label, median(times[p]));
-        for (double t : times[p])
-            std::printf(" %.0f", t);
-        std::printf(" )\n");
+        std::printf("%-16s start to mapped main window: median %7.1f ms  (", programs[p].label,
+                    median(column(p, &Start::mappedMs)));
+        if (rounds <= 12)
+            for (double t : column(p, &Start::mappedMs))
+                std::printf(" %.0f", t);
+        std::printf(" %d rounds )\n", rounds);
     }
+    const double bare = median(column(0, &Start::mappedMs));
+    const double merger = median(column(1, &Start::mappedMs));
     std::printf("ratio %.2f  (goal: at most %.1f times the bare window) %s\n", merger / bare, kGoalRatio,
                 merger / bare <= kGoalRatio ? "MET" : "NOT MET");
+
+    // Beside the goal: the first frame on the screen (what the user sees), and the main thread's
+    // CPU time until mapped, which other load on the machine does not stretch.
+    std::printf("\nbeside the goal (medians):\n");
+    for (size_t p = 0; p < programs.size(); ++p)
+        std::printf("%-16s first frame %7.1f ms   main-thread CPU until mapped %6.1f ms\n", programs[p].label,
+                    median(column(p, &Start::paintedMs)), median(column(p, &Start::cpuMs)));
+    std::printf("CPU ratio %.2f\n", median(column(1, &Start::cpuMs)) / median(column(0, &Start::cpuMs)));
+    // Each round starts the two one after the other: the ratio within a round is spared most of
+    // the load that comes and goes on a shared machine.
+    std::vector<double> paired;
+    for (size_t r = 0; r < starts[0].size(); ++r)
+        paired.push_back(starts[1][r].mappedMs / starts[0][r].mappedMs);
+    std::printf("median of the rounds' own ratios %.2f\n", median(paired));
+    std::printf("Charged to the program only: the bare window draws no text and no picture, so it never\n"
+                "sets up fontconfig nor loads a font (the program's Chinese font is a 16 MB file) nor Qt's\n"
+                "image plugins (which the frames' style pictures need); and it has no menu bar. Both pay\n"
+                "the accessibility tools' D-Bus connection (without a session bus D-Bus first tries to\n"
+                "start one): the bare window after it is mapped, the program while it builds the window.\n");
     return 0;
 }

@@ -7,8 +7,10 @@
 int main(int argc, char* argv[])
 {
     app::prepareProcess();
+    const auto fonts = app::prepareFontsInBackground();
     QApplication application(argc, argv);
     app::configureApplication(application);
+    const auto warm = app::warmUpInBackground();
 
     app::RealServices services;
     const auto window = app::createMainWindow(services.services());

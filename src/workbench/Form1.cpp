@@ -80,7 +80,7 @@ QString separator() { return QString(QDir::separator()); }
 
 } // namespace
 
-Form1::Form1(platform::Services& services, QWidget* parent)
+Form1::Form1(platform::Services& services, QWidget* parent, PageBuilding building)
     : QMainWindow(parent)
     , m_services(services)
     , m_processExit(&Form1::endProcessNow)
@@ -96,15 +96,20 @@ Form1::Form1(platform::Services& services, QWidget* parent)
     client->setFixedSize(clientSize());
     setCentralWidget(client);
 
-    buildMenu();
+    // Page 0 before the menu bar: the bar's first icon loads Qt's image plugins, which start-up
+    // may be loading on another thread meanwhile.
     buildPages(client);
+    buildMenu();
     buildMergeOptions(client);
     buildHiddenControls(client);
-    buildHiddenCommands();
+    if (building == PageBuilding::AllAtOnce)
+        buildLaterPages();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     setWindowTitle(productTitle());
     Form1_Load();
+    // A page that was not built yet is built before it comes to the front.
+    connect(m_SSTab1, &QTabWidget::currentChanged, this, &Form1::ensurePagesBuilt);
 }
 
 Form1::~Form1() = default;
@@ -156,27 +161,35 @@ void Form1::buildPages(QWidget* client)
     m_SSTab1 = new QTabWidget(client);
     m_SSTab1->setObjectName(QStringLiteral("SSTab1"));
     placeTwips(m_SSTab1, 120, 120, panels::tabControlWidthTwips, panels::tabControlHeightTwips);
-    const auto addPage = [this](const QString& caption) {
+    // The whole tab row comes with the first frame; the pages behind tabs 1 to 6 may be filled later.
+    const char* const captions[] = {"选择文件", "分表组合模式（按表名）", "接龙模式（不区分工作表名）",
+                                    "插入模式（工作表独立）", "关于", "功能图例", "Tolvane软件"};
+    for (int i = 0; i < 7; ++i) {
         auto* page = new panels::PageCanvas;
-        m_SSTab1->addTab(page, caption);
-        return page->canvas();
-    };
-
-    m_filePage = new FilePage(m_services, addPage(QStringLiteral("选择文件")));
-    buildOutputFrame();
-    m_chainPanel = new panels::ChainPanel(addPage(QStringLiteral("分表组合模式（按表名）")), m_services.messages);
-    m_fuzzyChainPanel = new panels::FuzzyChainPanel(addPage(QStringLiteral("接龙模式（不区分工作表名）")));
-    m_sheetInsertPanel = new panels::SheetInsertPanel(addPage(QStringLiteral("插入模式（工作表独立）")));
-    m_aboutPage = new AboutPage(m_services, addPage(QStringLiteral("关于")));
-    m_legendPage = new LegendPage(addPage(QStringLiteral("功能图例")));
-
+        m_SSTab1->addTab(page, QString::fromUtf8(captions[i]));
+        m_pageCanvas[i] = page->canvas();
+    }
     // Page 6: the browser (created once the window shows) and the sum panel beside it.
-    m_page6 = addPage(QStringLiteral("Tolvane软件"));
-    m_sumPanel = new panels::SumPanel(m_page6);
+    m_page6 = m_pageCanvas[6];
+
+    m_filePage = new FilePage(m_services, m_pageCanvas[0]);
+    buildOutputFrame();
 
     m_productPageTimer = new QTimer(this);
     m_productPageTimer->setSingleShot(true);
     connect(m_productPageTimer, &QTimer::timeout, this, &Form1::showBundledProductPage);
+}
+
+void Form1::buildLaterPages()
+{
+    // Set first: the accessors that the pages' code may call must not build again.
+    m_pagesBuilt = true;
+    m_chainPanel = new panels::ChainPanel(m_pageCanvas[1], m_services.messages);
+    m_fuzzyChainPanel = new panels::FuzzyChainPanel(m_pageCanvas[2]);
+    m_sheetInsertPanel = new panels::SheetInsertPanel(m_pageCanvas[3]);
+    m_aboutPage = new AboutPage(m_services, m_pageCanvas[4]);
+    m_legendPage = new LegendPage(m_pageCanvas[5]);
+    m_sumPanel = new panels::SumPanel(m_page6);
 
     FilePage::LinkedLists lists;
     lists.List2 = m_chainPanel->List2();
@@ -186,6 +199,33 @@ void Form1::buildPages(QWidget* client)
     lists.biaoweilist = m_chainPanel->biaoweilist();
     lists.pBar1 = m_chainPanel->pBar1();
     m_filePage->setLinkedLists(lists);
+
+    buildHiddenCommands();
+}
+
+void Form1::ensurePagesBuilt()
+{
+    if (m_pagesBuilt)
+        return;
+    buildLaterPages();
+    // Their part of the start-up (Form1_Load), in its order.
+    chooseLegendStart();
+    fillPageDefaults();
+    showAddedControls();
+    emit pagesReady();
+}
+
+void Form1::showAddedControls()
+{
+    // A control added to a container that is already on screen stays hidden until it is shown
+    // (one added to a page that has not been shown yet appears with the page by itself).
+    const QList<QWidget*> all = findChildren<QWidget*>();
+    for (QWidget* control : all) {
+        if (!control->isWindow() && control->parentWidget() && control->parentWidget()->isVisible()
+            && control->testAttribute(Qt::WA_WState_Hidden)
+            && !control->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            control->show();
+    }
 }
 
 void Form1::buildOutputFrame()
@@ -271,7 +311,9 @@ void Form1::Form1_Load()
     for (const NavigationRow& row : kNavigationRows)
         m_List12->addItem(QString::fromUtf8(row.text));
 
-    choose(m_legendPage->Option4());
+    // The steps on pages 1 to 6 wait for the pages when those come after the first frame.
+    if (m_pagesBuilt)
+        chooseLegendStart();
     choose(m_baoliu);
     m_SSTab1->setCurrentIndex(0);
     // The browser and its page come once the window is on screen (createBrowser): starting the
@@ -280,6 +322,19 @@ void Form1::Form1_Load()
     choose(m_Option1);
     m_outputFolder = m_services.paths.outDir();
 
+    if (m_pagesBuilt)
+        fillPageDefaults();
+
+    // A horizontal scroll range of 1500 pixels, and List1 above the rest of Frame5.
+    m_filePage->sourceFiles().setHorizontalExtent(1500);
+    if (QListWidget* list1 = m_filePage->List1())
+        list1->raise();
+}
+
+void Form1::chooseLegendStart() { choose(m_legendPage->Option4()); }
+
+void Form1::fillPageDefaults()
+{
     QComboBox* const combos[] = {m_chainPanel->Combo2(), m_chainPanel->Combo3(), m_fuzzyChainPanel->Combo4(),
                                  m_fuzzyChainPanel->Combo5()};
     for (int i = 0; i <= 30; ++i) {
@@ -298,17 +353,14 @@ void Form1::Form1_Load()
 
     choose(m_fuzzyChainPanel->quanbu());
     choose(m_sheetInsertPanel->quanbu0());
-
-    // A horizontal scroll range of 1500 pixels, and List1 above the rest of Frame5.
-    m_filePage->sourceFiles().setHorizontalExtent(1500);
-    if (QListWidget* list1 = m_filePage->List1())
-        list1->raise();
 }
 
 void Form1::createBrowser()
 {
     if (m_wbc)
         return;
+    // It lies under the sum panel of page 6.
+    ensurePagesBuilt();
     m_wbc = createProductBrowser(m_page6);
     if (!m_wbc) {
         // Without the browser module the page still leads to the product page.
@@ -444,8 +496,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         if (!m_wbc && windowHandle()->isExposed()) {
             windowHandle()->removeEventFilter(this);
-            // Queued: the exposed window paints first.
-            QTimer::singleShot(0, this, &Form1::createBrowser);
+            // Queued: the exposed window paints first. Then the other pages, then the browser.
+            QTimer::singleShot(0, this, [this] {
+                ensurePagesBuilt();
+                QTimer::singleShot(0, this, &Form1::createBrowser);
+            });
         }
         return false;
     }

@@ -34,10 +34,18 @@ class MaintenanceCommands;
 // hidden navigation list List12. Construction runs the start-up (Form1.Load); the window is then
 // shown, centred, with page 0 in front. Closing it, or the menu item "退出", ends the process at
 // once, whatever else is open.
+//
+// The program builds page 0 first and the other pages right after the window's first frame
+// (PagesAfterFirstFrame), so the window shows sooner; their start-up state is set as they are
+// built. Every page is built before anything can reach it: the accessors below, a switch of
+// SSTab1's page and ensurePagesBuilt() build them at once.
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Form1(platform::Services& services, QWidget* parent = nullptr);
+    enum class PageBuilding { AllAtOnce, PagesAfterFirstFrame };
+
+    explicit Form1(platform::Services& services, QWidget* parent = nullptr,
+                   PageBuilding building = PageBuilding::AllAtOnce);
     ~Form1() override;
 
     static QString productTitle();  // "TolvaneEXCELQuillmere VQOSKEL8.2"
@@ -69,15 +77,20 @@ public:
     // Creates wbc on page 6 and starts loading productPageAddress; does nothing the second time.
     void createBrowser();
     FilePage* filePage() const { return m_filePage; }
-    panels::ChainPanel* chainPanel() const { return m_chainPanel; }
-    panels::FuzzyChainPanel* fuzzyChainPanel() const { return m_fuzzyChainPanel; }
-    panels::SheetInsertPanel* sheetInsertPanel() const { return m_sheetInsertPanel; }
-    panels::SumPanel* sumPanel() const { return m_sumPanel; }
-    LegendPage* legendPage() const { return m_legendPage; }
-    AboutPage* aboutPage() const { return m_aboutPage; }
-    ExampleWindow* exampleWindow() const { return m_exampleWindow; }
-    MaintenanceCommands* maintenanceCommands() const { return m_maintenance; }
-    LeftoverCommands* leftoverCommands() const { return m_leftovers; }
+    panels::ChainPanel* chainPanel() const { return built(m_chainPanel); }
+    panels::FuzzyChainPanel* fuzzyChainPanel() const { return built(m_fuzzyChainPanel); }
+    panels::SheetInsertPanel* sheetInsertPanel() const { return built(m_sheetInsertPanel); }
+    panels::SumPanel* sumPanel() const { return built(m_sumPanel); }
+    LegendPage* legendPage() const { return built(m_legendPage); }
+    AboutPage* aboutPage() const { return built(m_aboutPage); }
+    ExampleWindow* exampleWindow() const { return built(m_exampleWindow); }
+    MaintenanceCommands* maintenanceCommands() const { return built(m_maintenance); }
+    LeftoverCommands* leftoverCommands() const { return built(m_leftovers); }
+
+    // Builds pages 1 to 6 and the hidden commands now, with their start-up state, if they are not
+    // built yet; emits pagesBuilt() when it builds them.
+    void ensurePagesBuilt();
+    bool pagesBuilt() const { return m_pagesBuilt; }
 
     // Event handlers, named after control and event.
     void List12_Click();
@@ -96,6 +109,8 @@ signals:
     void reportWindowRequested();
     // wbc now exists and is loading the product page.
     void browserCreated();
+    // Pages 1 to 6 and the hidden commands exist and hold their start-up state.
+    void pagesReady();
 
 private slots:
     void productPageLoaded(bool ok);
@@ -106,13 +121,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class T>
+    T* built(T* const& member) const
+    {
+        // Building is invisible to callers: a page that is asked for exists.
+        const_cast<Form1*>(this)->ensurePagesBuilt();
+        return member;
+    }
     void buildMenu();
     void buildPages(QWidget* client);
+    void buildLaterPages();
     void buildOutputFrame();
     void buildMergeOptions(QWidget* client);
     void buildHiddenControls(QWidget* client);
     void buildHiddenCommands();
     void Form1_Load();
+    void chooseLegendStart();
+    void fillPageDefaults();
+    void showAddedControls();
     void loadProductPage();
     void showBundledProductPage();
     void endProgram();
@@ -126,7 +152,9 @@ private:
     QTabWidget* m_SSTab1 = nullptr;
     QListWidget* m_List12 = nullptr;
     QWidget* m_wbc = nullptr;
+    QWidget* m_pageCanvas[7] = {};
     QWidget* m_page6 = nullptr;
+    bool m_pagesBuilt = false;
     bool m_browserScheduled = false;
     QTimer* m_productPageTimer = nullptr;
     FilePage* m_filePage = nullptr;

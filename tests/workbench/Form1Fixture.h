@@ -5,11 +5,20 @@
 #include "workbench/Form1.h"
 
 #include <QDeadlineTimer>
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A click on a row of a list box, as the user makes it.
+inline void clickRow(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
 
 // A main window built on test doubles; ending the program only counts.
 class Form1Fixture : public ::testing::Test {

@@ -43,13 +43,6 @@ QStringList numbersFrom0To30()
     return texts;
 }
 
-void clickRow(QListWidget* list, int row)
-{
-    QListWidgetItem* item = list->item(row);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
-
 } // namespace
 
 TEST_F(Form1Fixture, StartUpStateOfEveryControl)
