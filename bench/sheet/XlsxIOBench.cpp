@@ -8,6 +8,7 @@
 //
 // The file read is our own writer's output, laid out as spreadsheet programs save it (texts in
 // the shared string table).
+#include "sheet/engine/CopyBuffer.h"
 #include "sheet/io/csv/CsvIO.h"
 #include "sheet/io/xlsx/XlsxIO.h"
 #include "sheet/io/xlsx/XlsxWriter.h"
@@ -187,8 +188,42 @@ void BM_ReadCsv(benchmark::State& state)
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A result built as the chain merges build it: the generated sheet pasted block by block
+// (2,000 rows each) down an empty sheet. "result B/cell" is the heap the result keeps per cell,
+// next to the merge goal of 100 MB plus 12 bytes per result cell (the 12 is what it leaves
+// for the model); "cell B" is what one stored cell takes by itself.
+void BM_PasteResult(benchmark::State& state)
+{
+    SharedTables tables;
+    const auto source = generate(tables);
+    constexpr RowIndex kBlock = 2000;
+    double model = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CopyBuffer buffer;
+        auto result = std::make_unique<Workbook>(tables, FileFormat::Xlsx);
+        Worksheet& ws = result->appendSheet("Result");
+        MemoryProbe probe;
+        state.ResumeTiming();
+        for (RowIndex r = 0; r < kRows; r += kBlock) {
+            buffer.take(source->sheet(0), CellRect{r, 0, r + kBlock - 1, kCols - 1});
+            ws.pasteAll(buffer, r, 0);
+        }
+        state.PauseTiming();
+        buffer.clear();
+        model = probe.heapBytes();
+        result.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["result B/cell"] = model / kCells;
+    state.counters["cell B"] = double(sizeof(Cell));
+    state.counters["goal B/cell"] = 12;
+}
+
 } // namespace
 
+BENCHMARK(BM_PasteResult)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteXlsx)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime();

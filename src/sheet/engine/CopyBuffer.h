@@ -37,14 +37,28 @@ public:
     {
         return {m_cells.data() + m_rowStart[i], m_cells.data() + m_rowStart[i + 1]};
     }
-    // Formula cells of the buffer index these texts.
+    // Formula cells of the buffer index these texts, except members of a shared formula.
     const std::vector<std::string>& formulas() const { return m_formulas; }
+    // A formula several cells of the block share (cells with Cell::kSharedFormula index these):
+    // the text as it reads at the top-left of `box`, the cells it covers relative to the block.
+    // Every member's own text is that one moved by the member's distance from there.
+    struct SharedFormula {
+        std::string text;
+        CellRect box;
+    };
+    const std::vector<SharedFormula>& sharedFormulas() const { return m_shared; }
+    // The text of formula cell `c` of stored row i, shared or not.
+    std::string formulaText(const Cell& c, std::uint32_t i) const;
     // Merged areas lying wholly inside the block, relative to its top-left cell.
     const std::vector<CellRect>& merges() const { return m_merges; }
     // Hyperlinks touching the block, clipped to it, relative to its top-left cell.
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
 
 private:
+    void takeSharedTexts(const Worksheet& sheet, const std::vector<std::uint32_t>& sourceGroup);
+
+    static constexpr std::size_t kKeptCells = std::size_t(1) << 20;
+
     bool m_full = false;
     CellRect m_rect;
     std::uint64_t m_book = 0;
@@ -52,6 +66,7 @@ private:
     std::vector<Cell> m_cells;
     std::vector<std::uint32_t> m_rowStart{0};
     std::vector<std::string> m_formulas;
+    std::vector<SharedFormula> m_shared;
     std::vector<CellRect> m_merges;
     std::vector<Hyperlink> m_hyperlinks;
 };
