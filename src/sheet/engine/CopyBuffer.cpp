@@ -56,6 +56,7 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
     // Members of a shared formula stay members: one text per group, however many cells.
     std::unordered_map<std::uint32_t, std::uint32_t> groupOf;  // the sheet's group -> ours
     std::vector<std::uint32_t> sourceGroup;
+    std::unordered_map<ColIndex, Above> above;
     for (RowIndex i = 0; i < spans.size(); ++i) {
         for (const Cell* it = spans[i].first; it != spans[i].second; ++it) {
             Cell c = *it;
@@ -71,9 +72,7 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
                        std::max(box.lastCol, c.col)};
                 c.formula = at->second;
             } else if (c.type == CellType::Formula) {
-                m_formulas.push_back(sheet.formulaOf(*it));
-                c.formula = std::uint32_t(m_formulas.size() - 1);
-                c.flags &= std::uint8_t(~Cell::kSharedFormula);
+                takeFormula(c, i, sheet.formulaOf(*it), sheet.grid(), above, sourceGroup);
             }
             m_cells.push_back(c);
         }
@@ -103,6 +102,39 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
     m_full = true;
 }
 
+// A formula that reads like the one just above it, moved down a row (a column filled down, as
+// most are), joins that cell in a group of the buffer's own, so the block holds one text per
+// column run instead of one per cell.
+void CopyBuffer::takeFormula(Cell& c, RowIndex i, const std::string& text, GridLimits grid,
+                             std::unordered_map<ColIndex, Above>& above, std::vector<std::uint32_t>& sourceGroup)
+{
+    c.flags &= std::uint8_t(~Cell::kSharedFormula);
+    Above& prev = above[c.col];
+    const bool joins = !(c.flags & Cell::kArrayFormula) && prev.cell != kNoCell && prev.row + 1 == i
+                       && formula::shiftFormula(prev.text, 1, 0, grid) == text;
+    if (!joins) {
+        m_formulas.push_back(text);
+        c.formula = std::uint32_t(m_formulas.size() - 1);
+        prev = (c.flags & Cell::kArrayFormula) ? Above{} : Above{i, m_cells.size(), kNoGroup, text};
+        return;
+    }
+    if (prev.group == kNoGroup) {
+        // The cell above becomes the group's anchor; its own text stays unused.
+        Cell& anchor = m_cells[prev.cell];
+        m_shared.push_back({m_formulas[anchor.formula], CellRect{prev.row, c.col, prev.row, c.col}});
+        sourceGroup.push_back(kNoGroup);
+        prev.group = std::uint32_t(m_shared.size() - 1);
+        anchor.formula = prev.group;
+        anchor.flags |= Cell::kSharedFormula;
+    }
+    m_shared[prev.group].box.lastRow = i;
+    c.formula = prev.group;
+    c.flags |= Cell::kSharedFormula;
+    prev.row = i;
+    prev.cell = m_cells.size();
+    prev.text = text;
+}
+
 // Each group's text is moved once, to the top-left of the cells the block holds. A group whose
 // references would leave the grid somewhere in between gives its cells texts of their own, so
 // every cell keeps exactly the formula it had.
@@ -113,6 +145,8 @@ void CopyBuffer::takeSharedTexts(const Worksheet& sheet, const std::vector<std::
     std::vector<bool> own(m_shared.size(), false);
     bool anyOwn = false;
     for (std::size_t k = 0; k < m_shared.size(); ++k) {
+        if (sourceGroup[k] == kNoGroup)
+            continue;  // a run found in the block: its text is the anchor's own
         const auto group = sheet.sharedGroup(sourceGroup[k]);
         const CellRect& box = m_shared[k].box;
         const long top = long(m_rect.firstRow + box.firstRow) - long(group.row);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sheet {
@@ -55,6 +56,17 @@ public:
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
 
 private:
+    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+    static constexpr std::size_t kNoCell = std::size_t(-1);
+    // The last formula cell taken in a column of the block.
+    struct Above {
+        RowIndex row = 0;
+        std::size_t cell = kNoCell;       // position in m_cells
+        std::uint32_t group = kNoGroup;   // the buffer's group it belongs to
+        std::string text;
+    };
+    void takeFormula(Cell& c, RowIndex i, const std::string& text, GridLimits grid,
+                     std::unordered_map<ColIndex, Above>& above, std::vector<std::uint32_t>& sourceGroup);
     void takeSharedTexts(const Worksheet& sheet, const std::vector<std::uint32_t>& sourceGroup);
 
     static constexpr std::size_t kKeptCells = std::size_t(1) << 20;

@@ -114,4 +114,62 @@ TEST(SharedFormulaPaste, GroupsStaySharedAndEveryCellReadsBackItsOwnFormula)
               "D105 25\n");
 }
 
+const char* const kFilledDown = R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for r in range(1, 41):
+    ws.cell(r, 1, r)
+    ws.cell(r, 2, 10 * r)
+    ws.cell(r, 3, "=A%d*100" % r if r == 20 else "=A%d+B%d" % (r, r))
+    ws.cell(r, 4, "=SUM($A$1:A%d)" % r)
+wb.save(sys.argv[1])
+)PY";
+
+// Columns filled down with one formula, as most sheets hold them, written cell by cell by
+// another program: a paste keeps one text per run, and every cell still reads back as its own.
+TEST(SharedFormulaPaste, AColumnFilledDownIsPastedAsOneGroupPerRun)
+{
+    if (!pythonHas("openpyxl"))
+        GTEST_SKIP() << "openpyxl is not installed";
+    TempDir dir;
+    runPython(dir.path(), kFilledDown, {(dir / "source.xlsx").string()});
+    SharedTables tables;
+    auto source = io::readWorkbook(dir / "source.xlsx", tables);
+    Workbook result(tables, FileFormat::Xlsx);
+    Worksheet& ws = result.appendSheet("R");
+    CopyBuffer buffer;
+    buffer.take(source->sheet(0), CellRect{0, 0, 39, 3});
+    // Column C: rows 1-19, the odd row 20, rows 21-40; column D: one run.
+    EXPECT_EQ(buffer.sharedFormulas().size(), 3u);
+    ws.pasteAll(buffer, 10, 0);
+    ws.setNumber(0, 0, 0);  // the csv below then starts at row 1
+    io::writeWorkbook(result, dir / "result.xlsx");
+
+    const char* const cells = R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for ref in sys.argv[2:]:
+    print(ref, ws[ref].value)
+)PY";
+    EXPECT_EQ(runPython(dir.path(), cells,
+                        {(dir / "result.xlsx").string(), "C11", "C29", "C30", "C31", "C50", "D11", "D50"}),
+              "C11 =A11+B11\n"
+              "C29 =A29+B29\n"
+              "C30 =A30*100\n"
+              "C31 =A31+B31\n"
+              "C50 =A50+B50\n"
+              "D11 =SUM($A$1:A11)\n"
+              "D50 =SUM($A$1:A50)\n");
+
+    if (!ssconvertAvailable())
+        GTEST_SKIP() << "gnumeric's ssconvert is not installed";
+    runCommand("ssconvert --recalc '" + (dir / "result.xlsx").string() + "' '" + (dir / "result.csv").string() + "'");
+    EXPECT_EQ(runPython(dir.path(), kValues, {(dir / "result.csv").string(), "C11", "C30", "C50", "D50"}),
+              "C11 11\n"
+              "C30 2000\n"
+              "C50 440\n"
+              "D50 820\n");
+}
+
 } // namespace
