@@ -172,4 +172,26 @@ for ref in sys.argv[2:]:
               "D50 820\n");
 }
 
+// Renaming a sheet rewrites the formulas that name it; a shared formula's one text serves all
+// its cells, so the group stays shared and every cell follows the new name.
+TEST(SharedFormulaPaste, RenamingASheetKeepsFormulasThatNameItShared)
+{
+    TempDir dir;
+    std::string rows;
+    for (int r = 1; r <= 5; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\">"
+                + (r == 1 ? sharedCell("B1", 0, "Data!A1*2", "B1:B5") : sharedCell("B" + std::to_string(r), 0)) + "</row>";
+    XlsxFixture()
+        .sheet("Data", "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")
+        .sheet("S", "<sheetData>" + rows + "</sheetData>")
+        .write(dir / "named.xlsx");
+    SharedTables tables;
+    auto book = io::readWorkbook(dir / "named.xlsx", tables);
+    book->sheet(0).setName("Renamed");
+    const Worksheet& ws = book->sheet(1);
+    EXPECT_EQ(ws.sharedFormulaCount(), 1u);
+    EXPECT_EQ(ws.formulaOf(*ws.cell(0, 1)), "Renamed!A1*2");
+    EXPECT_EQ(ws.formulaOf(*ws.cell(3, 1)), "Renamed!A4*2");
+}
+
 } // namespace
