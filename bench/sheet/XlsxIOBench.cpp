@@ -89,10 +89,16 @@ struct MemoryProbe {
         malloc_trim(0);
         resetPeak();
         baseKb = statusKb("VmRSS:");
-        baseHeap = mallinfo2().uordblks;
+        baseHeap = heapInUse();
     }
     double peakBytes() const { return double(statusKb("VmHWM:") - baseKb) * 1024; }
-    double heapBytes() const { return double(mallinfo2().uordblks - baseHeap); }
+    double heapBytes() const { return double(heapInUse()) - double(baseHeap); }
+    // Large blocks live in mappings of their own, outside the arena's count.
+    static std::size_t heapInUse()
+    {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
 };
 
 double processCpuSeconds()
@@ -192,26 +198,33 @@ void BM_ReadCsv(benchmark::State& state)
 // (2,000 rows each) down an empty sheet. "result B/cell" is the heap the result keeps per cell,
 // next to the merge goal of 100 MB plus 12 bytes per result cell (the 12 is what it leaves
 // for the model); "cell B" is what one stored cell takes by itself.
+std::unique_ptr<Workbook> pasteResult(SharedTables& tables, const Workbook& source)
+{
+    constexpr RowIndex kBlock = 2000;
+    CopyBuffer buffer;
+    auto result = std::make_unique<Workbook>(tables, FileFormat::Xlsx);
+    Worksheet& ws = result->appendSheet("Result");
+    for (RowIndex r = 0; r < kRows; r += kBlock) {
+        buffer.take(source.sheet(0), CellRect{r, 0, r + kBlock - 1, kCols - 1});
+        ws.pasteAll(buffer, r, 0);
+    }
+    return result;
+}
+
 void BM_PasteResult(benchmark::State& state)
 {
     SharedTables tables;
     const auto source = generate(tables);
-    constexpr RowIndex kBlock = 2000;
+    // Memory is measured on a first, untimed run from a trimmed heap.
     double model = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        CopyBuffer buffer;
-        auto result = std::make_unique<Workbook>(tables, FileFormat::Xlsx);
-        Worksheet& ws = result->appendSheet("Result");
+    {
         MemoryProbe probe;
-        state.ResumeTiming();
-        for (RowIndex r = 0; r < kRows; r += kBlock) {
-            buffer.take(source->sheet(0), CellRect{r, 0, r + kBlock - 1, kCols - 1});
-            ws.pasteAll(buffer, r, 0);
-        }
-        state.PauseTiming();
-        buffer.clear();
+        auto result = pasteResult(tables, *source);
         model = probe.heapBytes();
+    }
+    for (auto _ : state) {
+        auto result = pasteResult(tables, *source);
+        state.PauseTiming();  // freeing the result is not part of building it
         result.reset();
         state.ResumeTiming();
     }
