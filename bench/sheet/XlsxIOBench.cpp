@@ -8,6 +8,7 @@
 //
 // The file read is our own writer's output, laid out as spreadsheet programs save it (texts in
 // the shared string table).
+#include "sheet/engine/CopyBuffer.h"
 #include "sheet/io/csv/CsvIO.h"
 #include "sheet/io/xlsx/XlsxIO.h"
 #include "sheet/io/xlsx/XlsxWriter.h"
@@ -88,10 +89,16 @@ struct MemoryProbe {
         malloc_trim(0);
         resetPeak();
         baseKb = statusKb("VmRSS:");
-        baseHeap = mallinfo2().uordblks;
+        baseHeap = heapInUse();
     }
     double peakBytes() const { return double(statusKb("VmHWM:") - baseKb) * 1024; }
-    double heapBytes() const { return double(mallinfo2().uordblks - baseHeap); }
+    double heapBytes() const { return double(heapInUse()) - double(baseHeap); }
+    // Large blocks live in mappings of their own, outside the arena's count.
+    static std::size_t heapInUse()
+    {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
 };
 
 double processCpuSeconds()
@@ -187,8 +194,49 @@ void BM_ReadCsv(benchmark::State& state)
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A result built as the chain merges build it: the generated sheet pasted block by block
+// (2,000 rows each) down an empty sheet. "result B/cell" is the heap the result keeps per cell,
+// next to the merge goal of 100 MB plus 12 bytes per result cell (the 12 is what it leaves
+// for the model); "cell B" is what one stored cell takes by itself.
+std::unique_ptr<Workbook> pasteResult(SharedTables& tables, const Workbook& source)
+{
+    constexpr RowIndex kBlock = 2000;
+    CopyBuffer buffer;
+    auto result = std::make_unique<Workbook>(tables, FileFormat::Xlsx);
+    Worksheet& ws = result->appendSheet("Result");
+    for (RowIndex r = 0; r < kRows; r += kBlock) {
+        buffer.take(source.sheet(0), CellRect{r, 0, r + kBlock - 1, kCols - 1});
+        ws.pasteAll(buffer, r, 0);
+    }
+    return result;
+}
+
+void BM_PasteResult(benchmark::State& state)
+{
+    SharedTables tables;
+    const auto source = generate(tables);
+    // Memory is measured on a first, untimed run from a trimmed heap.
+    double model = 0;
+    {
+        MemoryProbe probe;
+        auto result = pasteResult(tables, *source);
+        model = probe.heapBytes();
+    }
+    for (auto _ : state) {
+        auto result = pasteResult(tables, *source);
+        state.PauseTiming();  // freeing the result is not part of building it
+        result.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["result B/cell"] = model / kCells;
+    state.counters["cell B"] = double(sizeof(Cell));
+    state.counters["goal B/cell"] = 12;
+}
+
 } // namespace
 
+BENCHMARK(BM_PasteResult)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteXlsx)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -168,4 +168,25 @@ std::string renameSheetInFormula(std::string_view a1, std::string_view oldName, 
     return out;
 }
 
+namespace {
+std::size_t refErrors(std::string_view text)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find("#REF!"); at != std::string_view::npos; at = text.find("#REF!", at + 5))
+        ++n;
+    return n;
+}
+} // namespace
+
+bool shiftsCleanly(std::string_view a1, long rowFrom, long rowTo, long colFrom, long colTo, GridLimits grid)
+{
+    // A reference moves linearly with the shift, so the corners bound every move in between.
+    const std::size_t before = refErrors(a1);
+    for (const long dRow : {rowFrom, rowTo})
+        for (const long dCol : {colFrom, colTo})
+            if (refErrors(shiftFormula(a1, dRow, dCol, grid)) != before)
+                return false;
+    return true;
+}
+
 } // namespace sheet::formula

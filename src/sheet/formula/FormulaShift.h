@@ -14,6 +14,11 @@ namespace sheet::formula {
 // references into other workbooks ("[1]Sheet1!A1").
 std::string shiftFormula(std::string_view a1, long dRow, long dCol, GridLimits grid);
 
+// Whether moving the formula by any (dRow, dCol) with dRow in [rowFrom, rowTo] and dCol in
+// [colFrom, colTo] keeps every reference inside `grid`: then the moves compose, and a text moved
+// once can stand for every cell of a shared formula in that span.
+bool shiftsCleanly(std::string_view a1, long rowFrom, long rowTo, long colFrom, long colTo, GridLimits grid);
+
 // Rewrites a formula after rows of one sheet were deleted: `deletedRows` are the 0-based rows
 // as they were numbered before, sorted and unique. References into that sheet (the unqualified
 // ones when `formulaOnThatSheet`, and those naming `sheetName`) move up past the deleted rows,

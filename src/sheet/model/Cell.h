@@ -41,7 +41,7 @@ struct Cell {
 
     static constexpr std::uint8_t kArrayFormula = 1;  // the anchor of an array formula
     // A member of a shared formula: `formula` names the member (Worksheet::shareFormula), not a
-    // text of its own. Only the sheet that made it reads it; copies of the cell get their text.
+    // text of its own. In the copy buffer it names the buffer's group (CopyBuffer::sharedFormulas).
     static constexpr std::uint8_t kSharedFormula = 2;
     static constexpr std::uint8_t kRecalculate = 4;   // its result may be stale: volatile or not computed here
 

@@ -10,6 +10,17 @@
 
 namespace sheet {
 
+// Room for `more` elements past the current ones, grown by a quarter at least: a store filled
+// block by block grows once per block and ends with little unused room, where doubling on
+// each push would leave up to half of it empty.
+template <class Vector>
+void reserveMore(Vector& v, std::size_t more)
+{
+    const std::size_t need = v.size() + more;
+    if (need > v.capacity())
+        v.reserve(std::max(need, v.capacity() + v.capacity() / 4));
+}
+
 struct RowData {
     std::vector<Cell> cells;      // sorted by column, at most one per column
     double height = -1.0;         // points; < 0: the sheet's default height
@@ -81,6 +92,8 @@ public:
         m_size = n;
     }
     void reserve(std::size_t n) { m_entries.reserve(n); }
+    // Room for `more` rows appended after the last one (see reserveMore).
+    void reserveMore(std::size_t more) { sheet::reserveMore(m_entries, more); }
     void release()
     {
         std::vector<Entry>().swap(m_entries);

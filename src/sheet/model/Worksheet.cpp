@@ -326,6 +326,8 @@ const std::string& Worksheet::formulaOf(const Cell& cell) const
     if (cell.flags & Cell::kSharedFormula) {
         const SharedMember& member = m_sharedMembers[cell.formula];
         const SharedGroup& group = m_sharedGroups[member.group];
+        if (member.row == group.row && cell.col == group.col)
+            return group.text;
         thread_local std::string text;
         text = formula::shiftFormula(group.text, long(member.row) - long(group.row), long(cell.col) - long(group.col),
                                      grid());

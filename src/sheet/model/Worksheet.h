@@ -120,6 +120,19 @@ public:
     // Makes `cell` (stored at `row`, column cell.col) a member of `group`.
     void shareFormula(Cell& cell, RowIndex row, std::uint32_t group);
     std::size_t sharedFormulaCount() const { return m_sharedGroups.size(); }
+    // The group of a member cell (one carrying Cell::kSharedFormula), and a group's text as it
+    // reads at its anchor cell.
+    std::uint32_t sharedGroupOf(const Cell& member) const { return m_sharedMembers[member.formula].group; }
+    struct SharedFormulaGroup {
+        const std::string& text;
+        RowIndex row;
+        ColIndex col;
+    };
+    SharedFormulaGroup sharedGroup(std::uint32_t group) const
+    {
+        const SharedGroup& g = m_sharedGroups[group];
+        return {g.text, g.row, g.col};
+    }
 
     std::map<ColIndex, ColumnInfo>& columns();
     const std::map<ColIndex, ColumnInfo>& columns() const { return m_columns; }

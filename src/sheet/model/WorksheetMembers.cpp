@@ -54,11 +54,15 @@ void Worksheet::setName(const std::string& name)
     m_name = name;
     for (std::size_t s = 0; s < m_book->sheetCount(); ++s) {
         Worksheet& ws = m_book->sheet(s);
-        ws.unshareFormulas();
+        // A sheet's name reads the same from every cell, so a shared formula renames its one text.
+        for (SharedGroup& group : ws.m_sharedGroups)
+            if (group.text.find('!') != std::string::npos)
+                group.text = formula::renameSheetInFormula(group.text, old, name);
         std::vector<bool> done(ws.m_formulas.size(), false);
         for (auto& entry : ws.m_rows.entries())
             for (const Cell& c : entry.data.cells) {
-                if (c.type != CellType::Formula || c.formula >= done.size() || done[c.formula])
+                if (c.type != CellType::Formula || (c.flags & Cell::kSharedFormula) || c.formula >= done.size()
+                    || done[c.formula])
                     continue;
                 done[c.formula] = true;
                 std::string& text = ws.m_formulas[c.formula];

@@ -59,7 +59,7 @@ std::vector<bool> formulasWithoutResult(const CopyBuffer& buffer)
     std::vector<bool> without(buffer.formulas().size(), false);
     for (std::uint32_t i = 0; i < buffer.storedRows(); ++i)
         for (const Cell& c : buffer.rowCells(i))
-            if (keepsFormula(c) && c.formula < without.size())
+            if (keepsFormula(c) && !(c.flags & Cell::kSharedFormula) && c.formula < without.size())
                 without[c.formula] = true;
     return without;
 }
@@ -126,12 +126,31 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
     // Each formula is decided once: moved with the block, or (pasted into another workbook while
     // it reaches beyond its sheet) replaced by the value it showed.
     std::vector<std::uint32_t> formulaIndex(buffer.formulas().size(), kAsValue);
+    reserveMore(m_formulas, buffer.formulas().size());
     const std::vector<bool> withoutResult = otherBook ? formulasWithoutResult(buffer) : std::vector<bool>{};
     for (std::size_t i = 0; i < buffer.formulas().size(); ++i) {
         const std::string& text = buffer.formulas()[i];
         if (otherBook && !formula::formulaScope(text).staysOnItsSheet() && !withoutResult[i])
             continue;
         formulaIndex[i] = addFormula(formula::shiftFormula(text, dRow, dCol, grid()));
+    }
+
+    // A shared formula stays shared: its text moves once and its cells refer to it. Where the
+    // move would push a reference off the grid for some of its cells, each cell gets its text.
+    constexpr std::uint32_t kOwnText = kAsValue - 1;
+    std::vector<std::uint32_t> groupIndex(buffer.sharedFormulas().size(), kAsValue);
+    for (std::size_t k = 0; k < groupIndex.size(); ++k) {
+        const auto& shared = buffer.sharedFormulas()[k];
+        if (otherBook && !formula::formulaScope(shared.text).staysOnItsSheet())
+            continue;
+        const CellRect& box = shared.box;
+        if (!formula::shiftsCleanly(shared.text, dRow, dRow + long(box.lastRow - box.firstRow), dCol,
+                                    dCol + long(box.lastCol - box.firstCol), grid())) {
+            groupIndex[k] = kOwnText;
+            continue;
+        }
+        groupIndex[k] = addSharedFormula(formula::shiftFormula(shared.text, dRow, dCol, grid()), r0 + box.firstRow,
+                                         c0 + box.firstCol);
     }
 
     releaseArraysUnder(dst);
@@ -169,6 +188,7 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
 
     if (buffer.storedRows() > 0 && m_rows.size() < std::size_t(r0) + buffer.storedRows())
         m_rows.resize(std::size_t(r0) + buffer.storedRows());
+    m_rows.reserveMore(buffer.storedRows());
     bool anyPlaced = false;
     CellRect placed;
     std::vector<Cell> incoming;
@@ -179,7 +199,17 @@ void Worksheet::pasteAll(const CopyBuffer& buffer, RowIndex r0, ColIndex c0)
         incoming.clear();
         for (Cell c : cells) {
             c.col += c0;
-            if (c.type == CellType::Formula) {
+            if (c.type == CellType::Formula && (c.flags & Cell::kSharedFormula)) {
+                const std::uint32_t group = groupIndex[c.formula];
+                if (group == kAsValue && !keepsFormula(c)) {
+                    c = valueOf(c);
+                } else if (group == kAsValue || group == kOwnText) {
+                    c.formula = addFormula(formula::shiftFormula(buffer.formulaText(c, i), dRow, dCol, grid()));
+                    c.flags &= std::uint8_t(~Cell::kSharedFormula);
+                } else {
+                    shareFormula(c, r0 + i, group);
+                }
+            } else if (c.type == CellType::Formula) {
                 const std::uint32_t index = formulaIndex[c.formula];
                 if (index == kAsValue) {
                     c = valueOf(c);
@@ -274,7 +304,8 @@ void Worksheet::pasteValues(const CopyBuffer& buffer, RowIndex r0, ColIndex c0, 
                 } else if (sCell && keepsFormula(*sCell)) {
                     out = *sCell;
                     out.flags = std::uint8_t((out.flags & ~Cell::kArrayFormula) | Cell::kRecalculate);
-                    out.formula = addFormula(formula::shiftFormula(buffer.formulas()[sCell->formula],
+                    out.flags &= std::uint8_t(~Cell::kSharedFormula);
+                    out.formula = addFormula(formula::shiftFormula(buffer.formulaText(*sCell, std::uint32_t(i)),
                                                                    long(r0) - long(src.firstRow),
                                                                    long(c0) - long(src.firstCol), grid()));
                     out.style = restyle.apply(dCell ? dCell->style : 0, restyle.numFmtOf(sCell->style));

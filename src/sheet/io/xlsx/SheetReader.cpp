@@ -447,7 +447,8 @@ void SheetReader::endCell()
             const bool isError = errorLiteral(m_formula, literal);
             m_shared[m_sharedIndex] = SharedFormula{
                 isError ? 0 : m_sheet.addSharedFormula(m_formula, RowIndex(m_row), ColIndex(m_col)), isError, literal};
-            text = &m_formula;
+            // The anchor is a member too, so writers can tell the group's cells.
+            member = &m_shared[m_sharedIndex];
         } else if (!m_formula.empty()) {
             text = &m_formula;
         } else if (auto it = m_shared.find(m_sharedIndex); it != m_shared.end()) {

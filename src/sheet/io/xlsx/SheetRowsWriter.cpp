@@ -154,8 +154,20 @@ void SheetRowsWriter::writeCell(std::string& out, RowIndex r, const Cell& cell) 
         break;
     }
 
-    const std::string& formula = m_sheet.formulaOf(cell);
-    checkText(formula, kMaxFormulaText, r, cell.col, "a formula");
+    // A shared formula's anchor carries the text and the range, its other cells the number only.
+    const std::uint32_t si = m_shared->indexOf(m_sheet, cell);
+    bool anchor = false;
+    const std::string* text = nullptr;
+    if (si != SharedFormulaPlan::kOwnText) {
+        const auto group = m_sheet.sharedGroup(m_sheet.sharedGroupOf(cell));
+        anchor = r == group.row && cell.col == group.col;
+        text = &group.text;
+    } else {
+        text = &m_sheet.formulaOf(cell);
+    }
+    const std::string& formula = *text;
+    if (si == SharedFormulaPlan::kOwnText || anchor)
+        checkText(formula, kMaxFormulaText, r, cell.col, "a formula");
     const char* type = nullptr;
     switch (cell.cachedType) {
     case CellType::String:
@@ -176,11 +188,32 @@ void SheetRowsWriter::writeCell(std::string& out, RowIndex r, const Cell& cell) 
             appendCellRef(out, block.lastRow, block.lastCol);
         }
         out += "\">";
+        appendXmlText(out, formula);
+        out += "</f>";
+    } else if (si != SharedFormulaPlan::kOwnText) {
+        out += "><f t=\"shared\"";
+        if (anchor) {
+            const CellRect& range = m_shared->range(m_sheet, cell);
+            out += " ref=\"";
+            appendCellRef(out, range.firstRow, range.firstCol);
+            out += ':';
+            appendCellRef(out, range.lastRow, range.lastCol);
+            out += '"';
+        }
+        out += " si=\"";
+        appendInteger(out, si);
+        if (anchor) {
+            out += "\">";
+            appendXmlText(out, formula);
+            out += "</f>";
+        } else {
+            out += "\"/>";
+        }
     } else {
         out += "><f>";
+        appendXmlText(out, formula);
+        out += "</f>";
     }
-    appendXmlText(out, formula);
-    out += "</f>";
     switch (cell.cachedType) {
     case CellType::Number:
         out += "<v>";

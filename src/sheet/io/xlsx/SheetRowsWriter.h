@@ -1,7 +1,9 @@
 #pragma once
 
+#include "sheet/io/xlsx/SharedFormulaPlan.h"
 #include "sheet/model/Worksheet.h"
 
+#include <memory>
 #include <string>
 
 namespace sheet::io::xlsx {
@@ -16,7 +18,7 @@ class StylesWriter;
 class SheetRowsWriter {
 public:
     SheetRowsWriter(const Worksheet& sheet, const StylesWriter& styles, const SharedStringsWriter& strings)
-        : m_sheet(sheet), m_styles(styles), m_strings(strings) {}
+        : m_sheet(sheet), m_styles(styles), m_strings(strings), m_shared(std::make_shared<SharedFormulaPlan>(sheet)) {}
 
     // Gives the styles and texts of row r their indexes, in first-use order; returns the number
     // of cells the row writes.
@@ -33,6 +35,7 @@ private:
     const Worksheet& m_sheet;
     const StylesWriter& m_styles;
     const SharedStringsWriter& m_strings;
+    std::shared_ptr<const SharedFormulaPlan> m_shared;  // shared with the copies that write blocks
 };
 
 // "AB12" for a 0-based cell.
