@@ -1,6 +1,6 @@
 // Hyperlinks of openpyxl-written sources through the headless driver, read back by openpyxl.
 // Skipped where openpyxl is missing.
-#include "MergeTestSupport.h"
+#include "PythonFixtureSuite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,32 +29,8 @@ QStringList links(const QString& path, QString* error)
     return out;
 }
 
-class HyperlinkFiles : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        bool missing = false;
-        s_problem = mergetest::makePythonFixtures("make_link_files.py", s_dir->filePath("src"), "openpyxl", &missing);
-        s_missing = missing;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override
-    {
-        if (s_missing)
-            GTEST_SKIP() << s_problem.toStdString();
-        ASSERT_TRUE(s_problem.isEmpty()) << s_problem.toStdString();
-    }
-    static QString src(const QString& name) { return s_dir->filePath("src/" + name); }
-
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline QString s_problem;
-    static inline bool s_missing = false;
-};
+constexpr char kScript[] = "make_link_files.py", kModules[] = "openpyxl";
+class HyperlinkFiles : public mergetest::PythonFixtureSuite<kScript, kModules> {};
 
 // A full paste carries each block's links onto the cells the block landed on; a values-only
 // paste carries none; a broken link costs only itself.

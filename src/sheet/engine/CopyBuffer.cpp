@@ -68,7 +68,7 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
                     return std::tie(a.firstRow, a.firstCol) < std::tie(b.firstRow, b.firstCol);
                 };
                 if (std::binary_search(cut.begin(), cut.end(), CellRect{r, it->col, r, it->col}, byAnchor))
-                    c = formulaAsValue(c);
+                    c = cutArrayAnchor(c);
             }
             if (c.type == CellType::Formula) {
                 m_formulas.push_back(sheet.formulaOf(*it));

@@ -44,7 +44,7 @@ public:
     // Hyperlinks touching the block, clipped to it, relative to its top-left cell.
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
     // Array formula blocks lying wholly inside the block, relative to its top-left cell; the
-    // anchors of blocks it cuts hold their values.
+    // anchors of blocks it cuts hold their values (cutArrayAnchor).
     const std::vector<CellRect>& arrays() const { return m_arrays; }
 
 private:

@@ -87,4 +87,15 @@ inline Cell formulaAsValue(Cell c)
     return c;
 }
 
+// The anchor of a block that is cut: the value it showed, or, holding no result (files that
+// store none), its formula over its own cell alone, which shows the block's first result.
+inline Cell cutArrayAnchor(Cell c)
+{
+    if (c.type == CellType::Formula && (c.cachedType == CellType::Blank || c.cachedType == CellType::Formula)) {
+        c.flags |= Cell::kRecalculate;
+        return c;
+    }
+    return formulaAsValue(c);
+}
+
 } // namespace sheet

@@ -214,7 +214,7 @@ private:
     std::vector<Comment> m_comments;
     ArrayFormulas m_arrays;
     // An array formula whose block is cut (pasted over or copied in part, rows deleted) becomes
-    // the values it showed: never a block with a piece missing.
+    // the values it showed (cutArrayAnchor): never a block with a piece missing.
     void arrayToValues(const CellRect& block);
     void releaseArraysUnder(const CellRect& area);   // before `area` is pasted over or cleared
     void placeArrays(std::span<const CellRect> blocks, RowIndex r0, ColIndex c0);
