@@ -135,7 +135,8 @@ public:
     // read, checkArrays keeps the blocks the cells back: a block must lie in the grid, be
     // anchored by an array formula, hold no formula of its own and overlap no other block, and
     // all blocks together may not cover much more than the cells the sheet holds. A refused
-    // block costs only its own array (see the definition).
+    // block costs only its own array: its anchor keeps the formula over itself alone, or shows
+    // its value where another block claims its cells.
     void addArray(const CellRect& block);
     void checkArrays();
     // The block filled by the array formula anchored at (r, c): that cell alone if none is kept.

@@ -45,7 +45,7 @@ void Worksheet::addArray(const CellRect& block)
         return;
     if (block.lastRow == block.firstRow && block.lastCol == block.firstCol)
         return;   // the anchor alone needs no block
-    m_arrays.add(block);
+    m_arrays.append(block);
 }
 
 CellRect Worksheet::arrayBlock(RowIndex r, ColIndex c) const
@@ -58,6 +58,7 @@ void Worksheet::checkArrays()
 {
     if (m_arrays.empty())
         return;
+    m_arrays.sort();
     const GridLimits g = grid();
     std::uint64_t budget = kArrayCellMargin;
     for (const auto& entry : m_rows.entries())
@@ -92,7 +93,8 @@ void Worksheet::checkArrays()
                 if (it->type == CellType::Formula && (row->row != b.firstRow || it->col != b.firstCol))
                     sound = false;
         }
-        if (sound)
+        // Two blocks claiming one anchor: the first one's anchor became a value above.
+        if (sound && isAnchor(findCell(m_rows.find(b.firstRow), b.firstCol)))
             m_arrays.add(b);
         else
             arrayToValues(b);

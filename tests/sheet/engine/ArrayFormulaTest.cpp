@@ -31,21 +31,23 @@ protected:
         return book;
     }
 
-    // The anchor gets the formula and the first result, the members the others (row by row).
+    // The anchor gets the formula and the first result, the members the others (row by row);
+    // without results the anchor holds none either.
     void putArray(Worksheet& ws, const CellRect& block, const std::string& formula, const std::vector<double>& results)
     {
+        if (results.empty())
+            ws.setFormula(block.firstRow, block.firstCol, formula, Cell{});
         std::size_t k = 0;
         for (RowIndex r = block.firstRow; r <= block.lastRow && k < results.size(); ++r)
             for (ColIndex c = block.firstCol; c <= block.lastCol && k < results.size(); ++c, ++k) {
-                if (k == 0) {
+                if (k == 0)
                     ws.setFormula(r, c, formula, cachedNumber(results[0]));
-                    Cell anchor = *ws.cell(r, c);
-                    anchor.flags |= Cell::kArrayFormula;
-                    ws.setCell(r, anchor);
-                } else {
+                else
                     ws.setNumber(r, c, results[k]);
-                }
             }
+        Cell anchor = *ws.cell(block.firstRow, block.firstCol);
+        anchor.flags |= Cell::kArrayFormula;
+        ws.setCell(block.firstRow, anchor);
         ws.addArray(block);
     }
 
@@ -164,16 +166,25 @@ TEST_F(ArrayFormulaTest, RowDeletesMoveBlocksOrTurnThemIntoValues)
 }
 
 // The members of a block count as filled, results stored or not: the empty-row pass keeps them.
+// Formulas reading results the file did not store are left for the spreadsheet application.
 TEST_F(ArrayFormulaTest, MembersWithoutStoredResultsCountAsFilled)
 {
     Workbook& book = makeBook();
     Worksheet& data = book.worksheets("Data");
-    putArray(data, {5, 2, 7, 3}, "A1:B3", {1});   // results past the anchor not stored
+    putArray(data, {5, 2, 7, 3}, "A1:B3", {});   // no results stored
     data.checkArrays();
     EXPECT_EQ(app.CountA(data.Range("A7:Z7")), 2);
     EXPECT_EQ(app.CountA(data.Range("A9:Z9")), 0);
     EXPECT_EQ(app.CountA(data.Range("A1:Z8")), 4 + 3 + 2 + 6);
     EXPECT_EQ(data.UsedRange().Address(), "$A$1:$F$8");
+
+    data.setFormula(10, 0, "SUM(D7:D8)", Cell{});
+    data.setFormula(11, 0, "D8", Cell{});
+    data.setFormula(12, 0, "SUM(C1:C3)", Cell{});   // results stored: computed
+    formula::eval::computeMissingResults(book);
+    EXPECT_EQ(show(data, 10, 0), "f:SUM(D7:D8)=");
+    EXPECT_EQ(show(data, 11, 0), "f:D8=");
+    EXPECT_EQ(show(data, 12, 0), "f:SUM(C1:C3)=12");
 }
 
 // A block the cells do not back costs only its own array.
