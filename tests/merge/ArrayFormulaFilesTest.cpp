@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,13 +42,7 @@ Rows rowsOf(const QJsonValue& v)
 Dump dump(const QString& path)
 {
     Dump d;
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {mergetest::scriptPath("dump_arrays.py"), path});
-    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
-        d.error = QString::fromUtf8(p.readAllStandardError());
-        return d;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject o = mergetest::scriptJsonDocument("dump_arrays.py", path, &d.error).object();
     for (const QJsonValue& a : o["arrays"].toArray())
         d.arrays << a.toString();
     d.values = rowsOf(o["values"]);
@@ -67,8 +60,11 @@ QString show(const Rows& rows)
     return lines.join('\n');
 }
 
-constexpr char kScript[] = "make_array_files.py", kModules[] = "openpyxl";
-class ArrayFormulaFiles : public mergetest::PythonFixtureSuite<kScript, kModules> {};
+class ArrayFormulaFiles : public mergetest::PythonFixtureSuite<ArrayFormulaFiles> {
+public:
+    static constexpr const char* kScript = "make_array_files.py";
+    static constexpr const char* kModules = "openpyxl";
+};
 
 // Fuzzy chain, header row 1: the second source lands three rows lower, its blocks and formulas
 // moved with it. A block the footer cuts arrives as values; a values-only merge gives values.

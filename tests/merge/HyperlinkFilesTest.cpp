@@ -2,26 +2,13 @@
 // Skipped where openpyxl is missing.
 #include "PythonFixtureSuite.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 namespace {
 
 // Every link of the result as "sheet!cell target|location|tooltip|display", in sheet order.
 QStringList links(const QString& path, QString* error)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {mergetest::scriptPath("dump_links.py"), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
     QStringList out;
-    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    for (const QJsonValue& v : mergetest::scriptJson("dump_links.py", path, error)) {
         const QJsonArray a = v.toArray();
         out << a[0].toString() + "!" + a[1].toString() + " " + a[2].toString() + "|" + a[3].toString() + "|"
                 + a[4].toString() + "|" + a[5].toString();
@@ -29,8 +16,11 @@ QStringList links(const QString& path, QString* error)
     return out;
 }
 
-constexpr char kScript[] = "make_link_files.py", kModules[] = "openpyxl";
-class HyperlinkFiles : public mergetest::PythonFixtureSuite<kScript, kModules> {};
+class HyperlinkFiles : public mergetest::PythonFixtureSuite<HyperlinkFiles> {
+public:
+    static constexpr const char* kScript = "make_link_files.py";
+    static constexpr const char* kModules = "openpyxl";
+};
 
 // A full paste carries each block's links onto the cells the block landed on; a values-only
 // paste carries none; a broken link costs only itself.
