@@ -81,7 +81,7 @@ void CopyBuffer::take(const Worksheet& sheet, const CellRect& rect)
             if ((c.flags & Cell::kArrayFormula) && !cut.empty()) {
                 const RowIndex r = rect.firstRow + i;
                 if (std::binary_search(cut.begin(), cut.end(), CellRect{r, it->col, r, it->col}, byAnchor))
-                    c = formulaAsValue(c);
+                    c = cutArrayAnchor(c);
             }
             if (c.type == CellType::Formula && (c.flags & Cell::kSharedFormula)) {
                 const auto [at, added] = groupOf.try_emplace(sheet.sharedGroupOf(*it), std::uint32_t(m_shared.size()));

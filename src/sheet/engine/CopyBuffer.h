@@ -60,7 +60,7 @@ public:
     const std::vector<ConditionalFormat>& conditionalFormats() const { return m_conditionalFormats; }
     const std::vector<DataValidation>& dataValidations() const { return m_dataValidations; }
     // Array formula blocks lying wholly inside the block, relative to its top-left cell; the
-    // anchors of blocks it cuts hold their values.
+    // anchors of blocks it cuts hold their values (cutArrayAnchor).
     const std::vector<CellRect>& arrays() const { return m_arrays; }
 
 private:

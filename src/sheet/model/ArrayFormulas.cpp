@@ -26,6 +26,11 @@ void ArrayFormulas::add(const CellRect& block)
     m_blocks.insert(std::lower_bound(m_blocks.begin(), m_blocks.end(), block, anchorBefore), block);
 }
 
+void ArrayFormulas::sort()
+{
+    std::stable_sort(m_blocks.begin(), m_blocks.end(), anchorBefore);
+}
+
 const CellRect* ArrayFormulas::at(RowIndex r, ColIndex c) const
 {
     const CellRect key{r, c, r, c};

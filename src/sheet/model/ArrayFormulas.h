@@ -25,8 +25,15 @@ public:
         m_tallest = 0;
     }
 
-    // Readers add in anchor order, so the usual insert is an append.
+    // Pastes and copies add in anchor order, so the usual insert is an append.
     void add(const CellRect& block);
+    // Readers: blocks in file order, put in anchor order by sort() before anything looks.
+    void append(const CellRect& block)
+    {
+        m_blocks.push_back(block);
+        m_tallest = std::max(m_tallest, block.rowCount());
+    }
+    void sort();
     // The block anchored at (r, c), or null.
     const CellRect* at(RowIndex r, ColIndex c) const;
     // The block holding (r, c), anchor or member, or null.
@@ -85,6 +92,17 @@ inline Cell formulaAsValue(Cell c)
         c.flags = 0;
     }
     return c;
+}
+
+// The anchor of a block that is cut: the value it showed, or, holding no result (files that
+// store none), its formula over its own cell alone, which shows the block's first result.
+inline Cell cutArrayAnchor(Cell c)
+{
+    if (c.type == CellType::Formula && (c.cachedType == CellType::Blank || c.cachedType == CellType::Formula)) {
+        c.flags |= Cell::kRecalculate;
+        return c;
+    }
+    return formulaAsValue(c);
 }
 
 } // namespace sheet

@@ -153,7 +153,8 @@ public:
     // read, checkArrays keeps the blocks the cells back: a block must lie in the grid, be
     // anchored by an array formula, hold no formula of its own and overlap no other block, and
     // all blocks together may not cover much more than the cells the sheet holds. A refused
-    // block costs only its own array (see the definition).
+    // block costs only its own array: its anchor keeps the formula over itself alone, or shows
+    // its value where another block claims its cells.
     void addArray(const CellRect& block);
     void checkArrays();
     // The block filled by the array formula anchored at (r, c): that cell alone if none is kept.
@@ -235,7 +236,7 @@ private:
     std::vector<DataValidation> m_dataValidations;
     ArrayFormulas m_arrays;
     // An array formula whose block is cut (pasted over or copied in part, rows deleted) becomes
-    // the values it showed: never a block with a piece missing.
+    // the values it showed (cutArrayAnchor): never a block with a piece missing.
     void arrayToValues(const CellRect& block);
     void releaseArraysUnder(const CellRect& area);   // before `area` is pasted over or cleared
     void placeArrays(std::span<const CellRect> blocks, RowIndex r0, ColIndex c0);

@@ -45,7 +45,7 @@ void Worksheet::addArray(const CellRect& block)
         return;
     if (block.lastRow == block.firstRow && block.lastCol == block.firstCol)
         return;   // the anchor alone needs no block
-    m_arrays.add(block);
+    m_arrays.append(block);
 }
 
 CellRect Worksheet::arrayBlock(RowIndex r, ColIndex c) const
@@ -58,45 +58,53 @@ void Worksheet::checkArrays()
 {
     if (m_arrays.empty())
         return;
+    m_arrays.sort();
     const GridLimits g = grid();
     std::uint64_t budget = kArrayCellMargin;
     for (const auto& entry : m_rows.entries())
         budget += entry.data.cells.size();
-    const std::vector<CellRect> blocks = m_arrays.blocks();
-    const std::vector<bool> overlaps = ArrayFormulas::overlapping(blocks);
+    // Past the grid or past the budget: the anchor keeps its formula and shows its first
+    // result, the other cells keep the values they hold.
+    std::vector<CellRect> blocks;
+    for (const CellRect& b : m_arrays.blocks()) {
+        if (!isAnchor(findCell(m_rows.find(b.firstRow), b.firstCol)) || b.lastRow >= g.rows || b.lastCol >= g.cols
+            || area(b) > budget)
+            continue;
+        budget -= area(b);
+        blocks.push_back(b);
+    }
     m_arrays.clear();
+    // Of two overlapping blocks the one anchored first stays; then a block holding any other
+    // formula is refused. A refused block's anchor shows its value like the rest of its cells.
+    const std::vector<bool> overlaps = ArrayFormulas::overlapping(blocks);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (overlaps[i])
+            arrayToValues(blocks[i]);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const CellRect& b = blocks[i];
-        Cell* anchor = findCell(m_rows.find(b.firstRow), b.firstCol);
-        if (!isAnchor(anchor))
-            continue;   // no formula to fill the block: its cells stay values
-        // Past the grid or past the budget: the anchor keeps its formula and shows the first
-        // result, the rest keep the values they hold.
-        if (b.lastRow >= g.rows || b.lastCol >= g.cols || area(b) > budget)
+        if (overlaps[i])
             continue;
-        bool sound = !overlaps[i];
+        bool sound = true;
         for (auto row = m_rows.firstFrom(b.firstRow); sound && row != m_rows.entries().end() && row->row <= b.lastRow; ++row) {
             const auto& cells = row->data.cells;
             auto it = std::lower_bound(cells.begin(), cells.end(), b.firstCol,
                                        [](const Cell& a, ColIndex col) { return a.col < col; });
             for (; it != cells.end() && it->col <= b.lastCol; ++it)
-                if (it->type == CellType::Formula && &*it != anchor)
+                if (it->type == CellType::Formula && (row->row != b.firstRow || it->col != b.firstCol))
                     sound = false;
         }
-        if (!sound) {
-            // Another block or formula claims its cells: the anchor shows its value like the rest.
-            *anchor = formulaAsValue(*anchor);
-            continue;
-        }
-        budget -= area(b);
-        m_arrays.add(b);
+        // Two blocks claiming one anchor: the first one's anchor became a value above.
+        if (sound && isAnchor(findCell(m_rows.find(b.firstRow), b.firstCol)))
+            m_arrays.add(b);
+        else
+            arrayToValues(b);
     }
 }
 
 void Worksheet::arrayToValues(const CellRect& block)
 {
     if (Cell* anchor = findCell(m_rows.find(block.firstRow), block.firstCol); isAnchor(anchor))
-        *anchor = formulaAsValue(*anchor);
+        *anchor = cutArrayAnchor(*anchor);
 }
 
 void Worksheet::releaseArraysUnder(const CellRect& area)

@@ -1122,7 +1122,19 @@ Value CellReader::cell(std::uint32_t sheet, RowIndex r, ColIndex c)
 {
     const Worksheet& ws = m_book->sheet(sheet);
     const Cell* cell = ws.cell(r, c);
+    if (!cell && !ws.arrays().empty() && missingArrayResults(ws, {r, c, r, c}))
+        uncomputable = true;
     return cell ? valueOf(sheet, *cell) : Value{};
+}
+
+bool CellReader::missingArrayResults(const Worksheet& ws, const CellRect& area)
+{
+    bool missing = false;
+    ws.arrays().forEachMeeting(area, [&](const CellRect& b) {
+        const Cell* anchor = ws.cell(b.firstRow, b.firstCol);
+        missing = missing || !anchor || anchor->valueType() == CellType::Blank;
+    });
+    return missing;
 }
 
 bool CellReader::isDateStyle(std::uint32_t style)

@@ -13,6 +13,7 @@
 
 namespace sheet {
 class Workbook;
+class Worksheet;
 }
 
 namespace sheet::formula::eval {
@@ -57,6 +58,8 @@ public:
 
 private:
     Value valueOf(std::uint32_t sheet, const Cell& c);
+    // Whether `area` meets an array formula whose results the file did not store.
+    static bool missingArrayResults(const Worksheet& ws, const CellRect& area);
     const Workbook* m_book;
     double m_today;
     bool m_date1904;
@@ -95,6 +98,8 @@ template <class F> void CellReader::forEach(const Value& ref, F&& f)
 {
     const Worksheet& ws = m_book->sheet(ref.sheet);
     const CellRect r = clipped(ref);
+    if (!ws.arrays().empty() && missingArrayResults(ws, ref.rect))
+        uncomputable = true;
     for (RowIndex row = r.firstRow; row <= r.lastRow && row < ws.rowCount(); ++row) {
         const RowData* data = ws.row(row);
         if (!data)
