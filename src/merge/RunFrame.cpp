@@ -368,8 +368,11 @@ void RunFrame::emptyRowPass(sheet::Worksheet& sheet)
             m_host.setProgressValue(int(m - r));
             m_host.keepResponsive();
         }
-        if (!rowHasValue(sheet.row(sheet::RowIndex(r - 1))))
-            empty.push_back(unsigned(r - 1));
+        const auto row = sheet::RowIndex(r - 1);
+        // Cells of an array formula count as filled even where the file stored no result.
+        if (!rowHasValue(sheet.row(row))
+            && (sheet.arrays().empty() || sheet.countNonBlank({row, 0, row, sheet.grid().cols - 1}) == 0))
+            empty.push_back(unsigned(row));
     }
     deleteRows(sheet, empty);
 }

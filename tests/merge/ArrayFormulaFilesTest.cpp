@@ -112,6 +112,12 @@ TEST_F(ArrayFormulaFiles, BlocksArriveWholeAndMoved)
          {"C2 C2:C4 ROW(B2:B4)"},
          {},
          {{"name", "v"}, {"r1", "10", "2"}, {"", "", "3"}, {"", "", "4"}, {"end"}}},
+        {"empty-row pass keeps the rows of a block without results",
+         {"--remove-empty-rows"},
+         {"sparse.xlsx"},
+         {"C2 C2:C4 ROW(B2:B4)"},
+         {},
+         {{"name", "v"}, {"r1", "10", "2"}, {"", "", "3"}, {"", "", "4"}, {"end"}}},
         {"claims the cells do not back", {}, {"claims.xlsx"}, {"C2 C2 B2*2", "D2 D2 B3+1"}, {}, {}},
     };
     for (const Case& c : cases) {
