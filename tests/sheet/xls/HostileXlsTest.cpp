@@ -244,6 +244,21 @@ TEST(HostileXls, LocalDefectsKeepTheRestOfTheWorkbook)
              s.insert(s.end(), std::begin(partial), std::end(partial));
              return packaged(s);
          }},
+        // A text box whose CONTINUE claims more bytes than the stream has left.
+        {"a chain cut inside its CONTINUE",
+         [] {
+             Bytes s = validStream();
+             std::size_t lastEof = SIZE_MAX;
+             for (int n = 0; findRecord(s, rec::Eof, n) != SIZE_MAX; ++n)
+                 lastEof = findRecord(s, rec::Eof, n);
+             s.resize(lastEof);
+             const std::uint8_t txo[] = {0xB6, 0x01, 0x12, 0x00, 0x12, 0x02, 0, 0, 0, 0, 0, 0,
+                                         0,    0,    5,    0,    16,   0,    0, 0, 0, 0};
+             const std::uint8_t cont[] = {0x3C, 0x00, 0x64, 0x00, 0x00, 0x41};
+             s.insert(s.end(), std::begin(txo), std::end(txo));
+             s.insert(s.end(), std::begin(cont), std::end(cont));
+             return packaged(s);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

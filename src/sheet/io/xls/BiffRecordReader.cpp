@@ -44,10 +44,9 @@ std::vector<ByteSpan> BiffRecordReader::withContinues()
     const std::size_t first = m_offset;
     const std::uint16_t firstId = m_id;
     const std::uint16_t firstLength = m_length;
-    while (peekId() == rec::Continue) {
-        next();
+    // A cut-off CONTINUE is not taken (next() leaves the position), so the chain ends there.
+    while (peekId() == rec::Continue && next())
         segments.push_back(span());
-    }
     // Report errors against the record that started the chain.
     m_offset = first;
     m_id = firstId;
