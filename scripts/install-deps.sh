@@ -14,6 +14,8 @@ packages=(
 )
 # The window benchmarks: a private X server and its client library.
 packages+=(xvfb xauth libxcb1-dev)
+# The start-up benchmark: a private session bus, as every desktop session has one.
+packages+=(dbus-daemon)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,11 @@
 // next to the same time for a bare Qt window of the same size. Goal: the program's main window
 // within 1.5 times the bare window's time.
 //
-// Runs on $DISPLAY, or on a private Xvfb when none is set. Each program is started several times
+// Runs on $DISPLAY, or on a private Xvfb when none is set; and on the session bus that is set, or
+// on a private one when none is (every desktop session has one; without it, the first D-Bus use
+// of either program tries to start one, and the program makes that use before its window is
+// mapped: its widgets report to the accessibility tools while they are built). --no-session-bus
+// measures without one. Each program is started several times
 // in turn (the first round only warms the file cache; the first argument sets the number of
 // rounds, 7 by default); medians are printed. Beside the goal it prints the time to each window's
 // first frame, the main thread's CPU time until mapped and the median of the rounds' own ratios,
@@ -258,8 +262,20 @@ double median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    // More rounds (the first argument) steady the medians on a busy machine.
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    // More rounds (a number among the arguments) steady the medians on a busy machine.
+    int rounds = kDefaultRounds;
+    bool sessionBus = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-session-bus") == 0)
+            sessionBus = false;
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
+    if (!sessionBus)
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::optional<benchx::SessionBus> bus;
+    if (sessionBus)
+        bus.emplace();
     benchx::XDisplay display;
     if (!display.ok())
         return 1;
@@ -277,6 +293,10 @@ int main(int argc, char* argv[])
     std::filesystem::create_directories(home);
 
     std::printf("display %s%s\n", display.name().c_str(), display.ownServer() ? " (private Xvfb, no window manager)" : "");
+    std::printf("session bus: %s\n", !bus                 ? "none (--no-session-bus)"
+                                      : !bus->ok()         ? "none (dbus-daemon could not be started)"
+                                      : bus->own()         ? "a private dbus-daemon"
+                                                           : "the one set in DBUS_SESSION_BUS_ADDRESS");
     std::vector<std::vector<Start>> starts(programs.size());
     for (int round = 0; round <= rounds; ++round) {
         for (size_t p = 0; p < programs.size(); ++p) {
@@ -324,7 +344,8 @@ int main(int argc, char* argv[])
     std::printf("Charged to the program only: the bare window draws no text and no picture, so it never\n"
                 "sets up fontconfig nor loads a font (the program's Chinese font is a 16 MB file) nor Qt's\n"
                 "image plugins (which the frames' style pictures need); and it has no menu bar. Both pay\n"
-                "the accessibility tools' D-Bus connection (without a session bus D-Bus first tries to\n"
-                "start one): the bare window after it is mapped, the program while it builds the window.\n");
+                "the accessibility tools' D-Bus connection: the bare window after it is mapped, the program\n"
+                "while it builds the window. Without a session bus D-Bus first tries to start one, which\n"
+                "adds 10-15 ms to the program's time to mapped (see --no-session-bus).\n");
     return 0;
 }

@@ -23,4 +23,22 @@ private:
     pid_t m_server = -1;
 };
 
+// The session bus for the programs a benchmark starts: $DBUS_SESSION_BUS_ADDRESS when it is set,
+// otherwise a private dbus-daemon started here (its address is then set in the environment) and
+// stopped with this object.
+class SessionBus {
+public:
+    SessionBus();
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    bool ok() const { return !m_address.empty(); }
+    bool own() const { return m_daemon > 0 && ok(); }
+
+private:
+    std::string m_address;
+    pid_t m_daemon = -1;
+};
+
 } // namespace benchx

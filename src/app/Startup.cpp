@@ -15,7 +15,11 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdlib>
+#include <string>
+
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef MERGER_HAVE_FONTCONFIG
@@ -24,8 +28,30 @@
 
 namespace app {
 
+bool sessionBusReachable(const char* address, const char* runtimeDir, const char* launcher)
+{
+#ifdef Q_OS_UNIX
+    if (address && *address)
+        return true;
+    struct stat found {};
+    if (runtimeDir && *runtimeDir && ::stat((std::string(runtimeDir) + "/bus").c_str(), &found) == 0
+        && S_ISSOCK(found.st_mode))
+        return true;
+    return ::access(launcher, X_OK) == 0;
+#else
+    (void)address, (void)runtimeDir, (void)launcher;
+    return true;
+#endif
+}
+
 void prepareProcess()
 {
+#ifdef Q_OS_UNIX
+    // Set before any thread starts: the programs this one starts see the same.
+    if (!sessionBusReachable(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"),
+                             "/usr/bin/dbus-launch"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#endif
     // No Qt::AA_ShareOpenGLContexts: it would set up OpenGL while the application starts. The
     // browser module, loaded once the window shows, draws without it.
 #ifdef Q_OS_UNIX

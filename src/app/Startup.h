@@ -17,8 +17,15 @@ class Form1;
 namespace app {
 
 // Before the QApplication exists: the embedded browser's sandbox switched
-// off when running as root, where it cannot start.
+// off when running as root, where it cannot start; and D-Bus told that there is no session bus
+// when none is set, none is at the usual place and none can be started (see below).
 void prepareProcess();
+
+// Whether D-Bus, asked for the session bus, could find or start one: an address is set, the
+// runtime folder holds the bus socket, or the launcher D-Bus starts one with is installed.
+// Without any of these every attempt fails, but only after starting that launcher, and the
+// toolkit tries again each time it is asked; the main window's first widgets ask.
+bool sessionBusReachable(const char* address, const char* runtimeDir, const char* launcher);
 
 // Names for the settings, the Fusion style, a font with Chinese glyphs and Qt's own Chinese
 // texts for standard dialog buttons.

@@ -11,15 +11,71 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 QApplication* application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
 } // namespace
+
+// D-Bus is told there is no session bus only when it could neither find one nor start one.
+TEST(Startup, SessionBusReachableOnlyWhereDBusCouldFindOrStartOne)
+{
+    QTemporaryDir withBus;
+    QTemporaryDir withFileNamedBus;
+    QTemporaryDir empty;
+    ASSERT_TRUE(withBus.isValid() && withFileNamedBus.isValid() && empty.isValid());
+    // A listening socket named "bus", as the session's bus leaves in the runtime folder.
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(withBus.filePath(QStringLiteral("bus")));
+    ASSERT_LT(size_t(socketPath.size()), sizeof(where.sun_path));
+    std::memcpy(where.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&where), sizeof(where)), 0);
+    QFile plain(withFileNamedBus.filePath(QStringLiteral("bus")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    const QByteArray withBusDir = QFile::encodeName(withBus.path());
+    const QByteArray plainDir = QFile::encodeName(withFileNamedBus.path());
+    const QByteArray emptyDir = QFile::encodeName(empty.path());
+    const QByteArray missingLauncher = QFile::encodeName(empty.filePath(QStringLiteral("dbus-launch")));
+    const char* launcher = "/bin/sh";  // any program that can be run
+    struct Case {
+        const char* address;
+        const char* runtimeDir;
+        const char* launcher;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"unix:path=/run/user/1000/bus", nullptr, missingLauncher.constData(), true},
+        {"", withBusDir.constData(), missingLauncher.constData(), true},
+        {nullptr, withBusDir.constData(), missingLauncher.constData(), true},
+        {nullptr, plainDir.constData(), missingLauncher.constData(), false},
+        {nullptr, emptyDir.constData(), missingLauncher.constData(), false},
+        {nullptr, nullptr, missingLauncher.constData(), false},
+        {"", "", missingLauncher.constData(), false},
+        {nullptr, emptyDir.constData(), launcher, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::sessionBusReachable(c.address, c.runtimeDir, c.launcher), c.reachable)
+            << "address " << (c.address ? c.address : "(unset)") << ", runtime folder "
+            << (c.runtimeDir ? c.runtimeDir : "(unset)") << ", launcher " << c.launcher;
+    ::close(socket);
+}
 
 TEST(Startup, ApplicationStyleFontAndChineseButtons)
 {
