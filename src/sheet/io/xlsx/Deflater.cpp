@@ -6,6 +6,7 @@
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 
 namespace sheet::io::xlsx {
@@ -60,6 +61,9 @@ Deflater::Piece Deflater::deflate(const std::string& chunk, bool last)
         scratch.outSize = bound;
     }
 
+    // The level buffer starts clean for every chunk: igzip keeps state in it across streams,
+    // and the bytes must not depend on which thread deflated what before.
+    std::memset(scratch.level.get(), 0, ISAL_DEF_LVL1_DEFAULT);
     isal_zstream stream;
     isal_deflate_init(&stream);
     stream.level = 1;
