@@ -2,6 +2,7 @@
 // through the headless driver and read back by openpyxl and xlrd. Skipped where those Python
 // modules are missing.
 #include "MergeTestSupport.h"
+#include "PythonFixtureSuite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,29 +40,12 @@ QStringList column(const QString& path, const QString& col, QString* error)
     return out;
 }
 
-class OfficeEdgeFiles : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        bool missing = false;
-        s_problem = mergetest::makePythonFixtures("make_edge_files.py", s_dir->filePath("src"),
-                                                  "openpyxl, xlwt, xlrd", &missing);
-        s_missing = missing;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override
-    {
-        if (s_missing)
-            GTEST_SKIP() << s_problem.toStdString();
-        ASSERT_TRUE(s_problem.isEmpty()) << s_problem.toStdString();
-    }
+class OfficeEdgeFiles : public mergetest::PythonFixtureSuite<OfficeEdgeFiles> {
+public:
+    static constexpr const char* kScript = "make_edge_files.py";
+    static constexpr const char* kModules = "openpyxl, xlwt, xlrd";
 
-    static QString src(const QString& name) { return s_dir->filePath("src/" + name); }
+protected:
     mergetest::ToolRun run(const QString& mode, QStringList args, const QStringList& files)
     {
         args = QStringList{"--mode", mode} + args + QStringList{"--work", m_work.path()} + files;
@@ -73,9 +57,6 @@ protected:
     static QString ok(const QString& path) { return path + "--------合并OK"; }
     static QString failed(const QString& path) { return path + "--------不成功，需重新合并"; }
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline QString s_problem;
-    static inline bool s_missing = false;
     QTemporaryDir m_work;
 };
 

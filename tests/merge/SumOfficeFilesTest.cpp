@@ -2,6 +2,7 @@
 // with every result read back by openpyxl or xlrd and, where formulas matter, recalculated by
 // ssconvert. Skipped where the Python modules are missing.
 #include "MergeTestSupport.h"
+#include "PythonFixtureSuite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -40,24 +41,17 @@ QJsonObject readBack(const QStringList& args, QString* problem)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-class SumOfficeFiles : public ::testing::Test {
+class SumOfficeFiles : public mergetest::PythonFixtureSuite<SumOfficeFiles> {
+public:
+    static constexpr const char* kScript = "make_sum_files.py";
+    static constexpr const char* kModules = "openpyxl, xlwt, xlrd";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        s_problem = mergetest::makePythonFixtures("make_sum_files.py", s_dir->filePath("src"), "openpyxl, xlwt, xlrd",
-                                                  &s_missing);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
     void SetUp() override
     {
-        if (s_missing)
-            GTEST_SKIP() << s_problem.toStdString();
-        ASSERT_TRUE(s_problem.isEmpty()) << s_problem.toStdString();
+        PythonFixtureSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const QString& name : QDir(src("")).entryList(QDir::Files))
             m_before[name] = hashOf(src(name));
     }
@@ -66,8 +60,6 @@ protected:
         for (const auto& [name, hash] : m_before)
             EXPECT_EQ(hashOf(src(name)), hash) << "source changed: " << name.toStdString();
     }
-
-    static QString src(const QString& name) { return s_dir->filePath("src/" + name); }
 
     // Runs the sum of `names` over `files` (names in src/), untick given, and reads the result.
     ToolRun sum(const QStringList& names, const QStringList& files, const QStringList& extra = {})
@@ -106,9 +98,6 @@ private:
                                            : QByteArray();
     }
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline bool s_missing = false;
-    static inline QString s_problem;
     QTemporaryDir m_work;
     std::map<QString, QByteArray> m_before;
 };
