@@ -1,4 +1,4 @@
-// Hyperlinks of .xls sources (written by gnumeric) through the headless driver into an .xls
+// Hyperlinks and notes of .xls sources (written by gnumeric) through the headless driver into an .xls
 // result, read back by xlrd. Skipped where python3-xlrd, openpyxl or ssconvert is missing.
 #include "MergeTestSupport.h"
 
@@ -21,8 +21,8 @@ QStringList linksAndNotes(const QString& path, QString* error)
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Each block's links land on the cells the block landed on, in an .xls result too.
-TEST(XlsLinkFiles, FuzzyChainCarriesLinksWithTheBlock)
+// Each block's links and notes land on the cells the block landed on, in an .xls result too.
+TEST(XlsLinkFiles, FuzzyChainCarriesLinksAndNotesWithTheBlock)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty())
         GTEST_SKIP() << "ssconvert missing";
@@ -42,14 +42,14 @@ TEST(XlsLinkFiles, FuzzyChainCarriesLinksWithTheBlock)
     QString error;
     QStringList got = linksAndNotes(r.result, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    // Links only: notes have tests of their own.
-    got.removeIf([](const QString& line) { return line.startsWith("note "); });
     const QString sheet = QStringLiteral("合并表");
     const QStringList expected{
         "link " + sheet + "!A2 https://example.com/q?n=1||tip 1",
         "link " + sheet + "!B3 |S!A1|",
         "link " + sheet + "!A5 https://example.com/q?n=2||tip 2",
         "link " + sheet + "!B6 |S!A2|",
+        "note " + sheet + "!A1 Au 1|note 1",
+        "note " + sheet + "!A4 Au 2|note 2",
     };
     EXPECT_EQ(got, expected);
 }
